@@ -1,0 +1,24 @@
+// Lowercase hex and unpadded base64url, the two text forms of byte values.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "primitives/common/bytes.h"
+
+namespace orbanite {
+
+std::string hex_encode(ByteView bytes);
+// Digits and letters a-f in either case, even length; nullopt otherwise.
+std::optional<Bytes> hex_decode(std::string_view text);
+// Same, into a buffer that wipes itself (for secret keys held as hex).
+std::optional<SecretBytes> hex_decode_secret(std::string_view text);
+bool is_hex(std::string_view text);
+
+std::string base64url_encode(ByteView bytes);
+// Unpadded base64url only: '=' padding, '+', '/', whitespace and a final
+// group of one character are refused; trailing bits of the last group must be zero.
+std::optional<Bytes> base64url_decode(std::string_view text);
+
+}  // namespace orbanite
