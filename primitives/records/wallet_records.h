@@ -1,0 +1,170 @@
+// The wallet's own records: its keys (the vault plaintext), its scan cache,
+// the order book and Bitcoin outputs read from the node, the name-service
+// directory and request, and the swap secrets.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "primitives/common/bytes.h"
+
+namespace orbanite {
+
+// The unlocked wallet's keys. Copied into every task that needs them; each
+// copy wipes its mnemonic, master seed and Kyber secret key when it ends.
+struct WalletKeys {
+  std::string mnemonic{};  // 48 words separated by single spaces
+  std::string btc_address{};
+  std::string btc_pubkey_hex{};
+  std::string orba_address{};  // unpadded base64url of the Kyber-768 public key, no prefix
+  std::string master_seed_hex{};
+  std::string kyber_secret_hex{};
+  std::uint32_t wots_index = 0;  // the next WOTS key index to sign with
+
+  WalletKeys() = default;
+  WalletKeys(const WalletKeys&) = default;
+  WalletKeys(WalletKeys&& other) noexcept
+      : mnemonic(std::move(other.mnemonic)),
+        btc_address(std::move(other.btc_address)),
+        btc_pubkey_hex(std::move(other.btc_pubkey_hex)),
+        orba_address(std::move(other.orba_address)),
+        master_seed_hex(std::move(other.master_seed_hex)),
+        kyber_secret_hex(std::move(other.kyber_secret_hex)),
+        wots_index(other.wots_index) {
+    other.wipe_secrets();  // a moved-from short string keeps its bytes in place
+  }
+  WalletKeys& operator=(const WalletKeys& other) {
+    if (this != &other) {
+      wipe_secrets();
+      mnemonic = other.mnemonic;
+      btc_address = other.btc_address;
+      btc_pubkey_hex = other.btc_pubkey_hex;
+      orba_address = other.orba_address;
+      master_seed_hex = other.master_seed_hex;
+      kyber_secret_hex = other.kyber_secret_hex;
+      wots_index = other.wots_index;
+    }
+    return *this;
+  }
+  WalletKeys& operator=(WalletKeys&& other) noexcept {
+    if (this != &other) {
+      wipe_secrets();
+      mnemonic = std::move(other.mnemonic);
+      btc_address = std::move(other.btc_address);
+      btc_pubkey_hex = std::move(other.btc_pubkey_hex);
+      orba_address = std::move(other.orba_address);
+      master_seed_hex = std::move(other.master_seed_hex);
+      kyber_secret_hex = std::move(other.kyber_secret_hex);
+      wots_index = other.wots_index;
+      other.wipe_secrets();
+    }
+    return *this;
+  }
+  ~WalletKeys() { wipe_secrets(); }
+
+  // An independent full copy (the copy every task is given).
+  WalletKeys clone() const { return *this; }
+
+  // Overwrites the three secret texts, their whole buffers included, and
+  // empties them.
+  void wipe_secrets() noexcept {
+    wipe_text(mnemonic);
+    wipe_text(master_seed_hex);
+    wipe_text(kyber_secret_hex);
+  }
+
+  bool operator==(const WalletKeys&) const = default;
+
+ private:
+  static void wipe_text(std::string& text) noexcept {
+    // The bytes past size() (a shrunk or moved-from string) may hold secret
+    // residue too: wipe the whole capacity.
+    text.resize(text.capacity());
+    secure_wipe(text.data(), text.size());
+    text.clear();
+  }
+};
+
+using TextMap = std::unordered_map<std::string, std::string>;
+using TextSet = std::unordered_set<std::string>;
+
+// The per-wallet scan cache. The empty cache (a default WalletCache) is where
+// a wallet without a readable cache file starts.
+struct WalletCache {
+  std::uint64_t last_scanned_height = 0;
+  std::uint64_t last_scanned_micro_index = 0;
+  TextMap my_decrypted_payloads{};  // output kyber_capsule text -> decrypted payload
+  TextSet known_spent_key_images{};
+  TextSet known_used_wots_pubkeys{};
+
+  bool operator==(const WalletCache&) const = default;
+};
+
+// One entry of the node's order book (/pool).
+struct Order {
+  std::string id{};
+  std::string order_type{};  // "buy" or "sell"
+  std::uint64_t amount_flames = 0;
+  std::uint64_t price_sats = 0;
+  std::string btc_address{};
+  std::string btc_pubkey{};
+  std::string orba_address{};
+  std::int64_t expires_at = 0;  // Unix seconds
+  std::optional<std::string> htlc_hash{};
+
+  bool operator==(const Order&) const = default;
+};
+
+// One unspent Bitcoin output of the wallet's address (/btc/utxos).
+struct EsploraUtxo {
+  std::string txid{};
+  std::uint32_t vout = 0;
+  std::uint64_t value = 0;  // satoshis
+
+  bool operator==(const EsploraUtxo&) const = default;
+};
+
+// The name-service directory (/directory).
+struct OnsDirectory {
+  TextMap domains{};  // domain name -> registered data text
+  TextMap owners{};   // domain name -> owner text
+
+  bool operator==(const OnsDirectory&) const = default;
+};
+
+// The discriminant is the action byte of the request digest.
+enum class OnsAction : std::uint8_t {
+  Register = 0,
+  Update = 1,
+  Transfer = 2,
+  Withdraw = 3,
+  StorageLock = 4,
+  StorageProof = 5,
+};
+
+// The variant's name, which is also its JSON value.
+std::string_view ons_action_name(OnsAction action);
+
+// A signed name-service request, posted to the sequencer's /send.
+struct OnsRequest {
+  std::string account_address{};
+  std::string sender_pubkey{};  // WOTS public-key text of the signing key
+  std::string next_pubkey{};    // WOTS public-key text of the following key index
+  OnsAction action = OnsAction::Register;
+  std::string domain_name{};
+  std::string record_data{};
+  std::uint64_t amount = 0;
+  std::uint64_t fee = 0;
+  std::string signature{};  // compact JSON text of the WotsSignature over the digest
+
+  bool operator==(const OnsRequest&) const = default;
+};
+
+// HTLC hash (lowercase hex SHA-256 of the secret) -> secret (lowercase hex).
+using SwapSecrets = TextMap;
+
+}  // namespace orbanite
