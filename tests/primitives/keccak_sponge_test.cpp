@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <string>
+#include <vector>
+
+#include "primitives/common/encoding.h"
+#include "primitives/keccak/keccak.h"
+
+namespace orbanite::keccak {
+namespace {
+
+Bytes openssl_digest(const char* name, ByteView message, std::size_t out_length) {
+  EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  Bytes out(out_length);
+  EXPECT_EQ(EVP_DigestInit_ex(ctx, md, nullptr), 1);
+  EXPECT_EQ(EVP_DigestUpdate(ctx, message.data(), message.size()), 1);
+  if (EVP_MD_get_flags(md) & EVP_MD_FLAG_XOF) {
+    EXPECT_EQ(EVP_DigestFinalXOF(ctx, out.data(), out.size()), 1);
+  } else {
+    unsigned int length = 0;
+    EXPECT_EQ(EVP_DigestFinal_ex(ctx, out.data(), &length), 1);
+    EXPECT_EQ(length, out_length);
+  }
+  EVP_MD_CTX_free(ctx);
+  EVP_MD_free(md);
+  return out;
+}
+
+Bytes pattern(std::size_t length) {
+  Bytes bytes(length);
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
+  return bytes;
+}
+
+// Message lengths around the rate boundaries, where padding goes wrong.
+const std::vector<std::size_t> kLengths = {0, 1, 7, 8, 71, 72, 73, 135, 136, 137, 167, 168, 169, 1000, 4099};
+
+TEST(KeccakSponge, FixedDigestsMatchOpenSsl) {
+  for (std::size_t length : kLengths) {
+    Bytes message = pattern(length);
+    auto d256 = sha3_256(message);
+    auto d512 = sha3_512(message);
+    EXPECT_EQ(Bytes(d256.begin(), d256.end()), openssl_digest("SHA3-256", message, 32)) << length;
+    EXPECT_EQ(Bytes(d512.begin(), d512.end()), openssl_digest("SHA3-512", message, 64)) << length;
+  }
+}
+
+TEST(KeccakSponge, ShakeLongOutputsMatchOpenSsl) {
+  for (std::size_t length : kLengths) {
+    Bytes message = pattern(length);
+    Bytes out128(5000), out256(5000);
+    shake128(out128, message);
+    shake256(out256, message);
+    EXPECT_EQ(out128, openssl_digest("SHAKE128", message, 5000)) << length;
+    EXPECT_EQ(out256, openssl_digest("SHAKE256", message, 5000)) << length;
+  }
+}
+
+// Absorbing and squeezing in uneven pieces gives the one-shot stream.
+TEST(KeccakSponge, IncrementalAbsorbAndSqueezeMatchOneShot) {
+  const Bytes message = pattern(777);
+  const Bytes expected = openssl_digest("SHAKE128", message, 3000);
+  const std::vector<std::size_t> pieces = {1, 3, 8, 13, 160, 168, 169, 5, 600};
+  Shake128 sponge;
+  std::size_t offset = 0;
+  for (std::size_t i = 0; offset < message.size(); ++i) {
+    std::size_t n = std::min(pieces[i % pieces.size()], message.size() - offset);
+    sponge.absorb(ByteView(message).subspan(offset, n));
+    offset += n;
+  }
+  Bytes out;
+  for (std::size_t i = 0; out.size() < expected.size(); ++i) {
+    Bytes piece(std::min(pieces[i % pieces.size()], expected.size() - out.size()));
+    sponge.squeeze(piece);
+    out.insert(out.end(), piece.begin(), piece.end());
+  }
+  EXPECT_EQ(out, expected);
+}
+
+TEST(KeccakSponge, BlockSqueezeContinuesTheStream) {
+  const Bytes message = pattern(34);
+  const Bytes expected = openssl_digest("SHAKE128", message, 5 * kShake128Rate);
+  Shake128 sponge;
+  sponge.absorb(message);
+  Bytes out(5 * kShake128Rate);
+  sponge.squeeze_blocks(out.data(), 3);
+  sponge.squeeze_blocks(out.data() + 3 * kShake128Rate, 2);
+  EXPECT_EQ(out, expected);
+}
+
+TEST(KeccakSponge, EmptyMessageDigests) {
+  EXPECT_EQ(hex_encode(sha3_256({})), "a7ffc6f8bf1ed76651c14756a061d662f580ff4de43b49fa82d80a4b80f8434a");
+  Bytes out(32);
+  shake256(out, {});
+  EXPECT_EQ(hex_encode(out), "46b9dd2b0ba88d13233b3feb743eeb243fcd52ea62b81b82b50c27646ed5762f");
+}
+
+}  // namespace
+}  // namespace orbanite::keccak
