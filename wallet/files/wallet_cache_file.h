@@ -1,0 +1,20 @@
+// "{wallet}.cache": the scan cache, as the JSON form of WalletCache. Loaded at
+// the start of every chain scan, saved at its end when something changed.
+#pragma once
+
+#include <string_view>
+
+#include "primitives/common/result.h"
+#include "primitives/records/wallet_records.h"
+
+namespace orbanite {
+
+// The wallet's cache, or the empty cache when there is no usable file.
+WalletCache load_wallet_cache(std::string_view wallet);
+
+// Writes the cache's compact JSON form atomically. Fails when the wallet
+// folder does not exist yet (it is not created here) or the write fails;
+// callers may ignore it: the next scan rebuilds what was lost.
+Result<void> save_wallet_cache(std::string_view wallet, const WalletCache& cache);
+
+}  // namespace orbanite

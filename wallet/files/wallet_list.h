@@ -1,0 +1,34 @@
+// The wallets found on disk, the move of the older single-wallet files, and
+// the deletion of one wallet's files.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "primitives/common/result.h"
+
+namespace orbanite {
+
+// The names of the wallets whose "{name}.vault" lies in the wallet folder, in
+// the folder's listing order, after moving the legacy files to "Principal".
+// Only the final ".vault" is removed; names that could not name a wallet's
+// files are left out. Never fails; creates nothing when the folder is absent.
+std::vector<std::string> list_wallets();
+
+// Moves the older layout's ".orbanite_vault", ".orbanite_spends" and
+// ".orbanite_wots_index" to Principal's names. A file already present under
+// the new name is never replaced: the legacy file then moves to the first free
+// "Principal-ancien", "Principal-ancien-2", ... of the same kind, which lists
+// as a wallet of its own. list_wallets calls it first.
+void migrate_legacy_files();
+
+// Removes the wallet's six files ("{}.vault", "{}.spends", "{}.wots",
+// "{}.cache", "{}_chain.json", "{}_swap_secrets.json"). Gives
+// "Le portefeuille '{}' a été supprimé." when none is left, or a failure
+// naming each file that could not be removed, with its system error.
+// Fails with "Impossible d'accéder au dossier système." without a data
+// directory, and refuses a name check_wallet_name refuses.
+Result<std::string> delete_wallet(std::string_view wallet);
+
+}  // namespace orbanite

@@ -1,0 +1,53 @@
+#include "wallet/files/wots_index_file.h"
+
+#include <string>
+
+#include "wallet/error/app_error.h"
+#include "wallet/files/active_wallet.h"
+#include "wallet/files/atomic_file.h"
+#include "wallet/files/wallet_paths.h"
+
+namespace orbanite {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+std::optional<std::uint32_t> parse_wots_index(std::string_view text) {
+  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+Result<void> save_wots_index(std::string_view wallet, std::uint32_t index) {
+  auto path = wots_index_path(wallet);
+  if (!path) return fail("❌ Index WOTS non enregistré : " + path.error());
+  if (std::error_code error = write_file_atomically(*path, std::to_string(index))) {
+    return fail("❌ Index WOTS non enregistré : " + os_error_text(error));
+  }
+  return {};
+}
+
+std::uint32_t load_wots_index(std::string_view wallet, std::uint32_t given) {
+  auto path = wots_index_path(wallet);
+  if (!path) return given;
+  std::string text;
+  if (read_whole_file(*path, text)) return given;
+  auto stored = parse_wots_index(text);
+  if (!stored) return given;
+  return *stored > given ? *stored : given;
+}
+
+std::uint32_t load_wots_index(std::uint32_t given) { return load_wots_index(get_active_wallet(), given); }
+
+}  // namespace orbanite

@@ -1,0 +1,115 @@
+// The results that work off the main thread sends back to the interface, and
+// the two list lines they carry. No GUI toolkit here: tasks of every layer
+// build these values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "primitives/records/transaction_type.h"
+#include "primitives/records/wallet_records.h"
+
+namespace orbanite {
+
+// One line of the history, newest first in its list.
+struct HistoryEntry {
+  std::string block_text{};  // "Bloc #{}" or "MicroBloc #{}"
+  std::string direction{};   // always "receive"
+  double total_amount = 0.0;  // ORBA, summed over the grouped outputs
+  std::string asset{};       // always "ORBA"
+  std::string date_text{};   // "%d/%m/%Y %H:%M" in local time, or "En attente"
+  std::string label{};       // "{kind} ({state})", e.g. "Transfert (Disponible)"
+  std::string network{};     // "L1" or "L2"
+  std::int64_t timestamp = 0;  // Unix seconds; the sort key
+
+  bool operator==(const HistoryEntry&) const = default;
+};
+
+// One received message or document proof, newest first in its list.
+struct InboxItem {
+  std::string block_label{};  // "Bloc #{}" or "MicroBloc #{}"
+  std::string network{};      // "L1" or "L2"
+  std::string kind{};         // "MSG" or "POE"
+  std::string content{};      // the memo after its tag; may be empty
+  std::string date_text{};    // "%d/%m/%Y %H:%M" in local time, or "En attente"
+  std::int64_t timestamp = 0;  // Unix seconds
+
+  bool operator==(const InboxItem&) const = default;
+};
+
+// A message owns its payload; applying it moves the payload into the state.
+struct UiMessage {
+  struct Unlocked {
+    WalletKeys keys;
+  };
+  struct Failure {
+    std::string text;
+  };
+  struct Success {
+    std::string text;
+  };
+  struct QrScanned {
+    std::string text;
+  };
+  struct WalletRefreshed {
+    double l1_balance = 0.0;        // ORBA
+    double l2_balance = 0.0;        // ORBA
+    double btc_balance_sats = 0.0;  // the BTC balance as the node reports it
+    double ons_balance = 0.0;       // ORBA
+    double coin_price_usd = 0.0;    // -1 when no price is available
+    double btc_price_usd = 0.0;
+    std::uint64_t supply = 0;
+    std::uint64_t jackpot = 0;
+    std::uint64_t chain_height = 0;
+  };
+  struct HistoryLoaded {
+    std::vector<HistoryEntry> entries;
+  };
+  struct DexLoaded {
+    std::vector<Order> orders;
+    std::vector<SwapContract> swaps;
+  };
+  struct SwapCompleted {
+    std::string htlc_hash;
+  };
+  struct InboxLoaded {
+    std::vector<InboxItem> items;
+  };
+  struct DocumentHashed {
+    std::string file_name;
+    std::string sha256_hex;
+  };
+  struct L2StatusReceived {
+    std::string text;
+  };
+  struct DomainChecked {
+    std::string text;
+  };
+
+  // In the order of the variant numbers.
+  using Variant = std::variant<Unlocked, Failure, Success, QrScanned, WalletRefreshed, HistoryLoaded, DexLoaded,
+                               SwapCompleted, InboxLoaded, DocumentHashed, L2StatusReceived, DomainChecked>;
+
+  template <typename Kind, typename = std::enable_if_t<std::is_constructible_v<Variant, Kind&&>>>
+  UiMessage(Kind&& kind) : value(std::forward<Kind>(kind)) {}
+
+  template <typename Kind>
+  bool is() const {
+    return std::holds_alternative<Kind>(value);
+  }
+  template <typename Kind>
+  Kind* get_if() {
+    return std::get_if<Kind>(&value);
+  }
+  template <typename Kind>
+  const Kind* get_if() const {
+    return std::get_if<Kind>(&value);
+  }
+
+  Variant value;
+};
+
+}  // namespace orbanite
