@@ -1,0 +1,19 @@
+// The CPA-secure public-key encryption under the KEM.
+#pragma once
+
+#include <cstdint>
+
+#include "primitives/kyber/params.h"
+
+namespace orbanite::kyber {
+
+// pk = encoded t || rho, sk = encoded s (both in the NTT domain), from the
+// 32-byte seed d.
+void cpa_keypair(std::uint8_t pk[kCpaPublicKeyBytes], std::uint8_t sk[kCpaSecretKeyBytes],
+                 const std::uint8_t d[kSymBytes]);
+void cpa_encrypt(std::uint8_t ct[kCpaCiphertextBytes], const std::uint8_t message[kSymBytes],
+                 const std::uint8_t pk[kCpaPublicKeyBytes], const std::uint8_t coins[kSymBytes]);
+void cpa_decrypt(std::uint8_t message[kSymBytes], const std::uint8_t ct[kCpaCiphertextBytes],
+                 const std::uint8_t sk[kCpaSecretKeyBytes]);
+
+}  // namespace orbanite::kyber

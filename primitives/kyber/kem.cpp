@@ -1,0 +1,136 @@
+#include "primitives/kyber/kem.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "primitives/keccak/keccak.h"
+#include "primitives/kyber/indcpa.h"
+#include "primitives/kyber/params.h"
+#include "primitives/kyber/verify.h"
+#include "primitives/precondition.h"
+
+namespace orbanite::kyber {
+namespace {
+
+static_assert(kPublicKeyBytes == kCpaPublicKeyBytes);
+static_assert(kCiphertextBytes == kCpaCiphertextBytes);
+static_assert(kSecretKeyBytes == kCpaSecretKeyBytes + kCpaPublicKeyBytes + 2 * kSymBytes);
+
+// Secret key layout: CPA secret key, public key, SHA3-256(public key), z.
+constexpr std::size_t kSkPublicKeyOffset = kCpaSecretKeyBytes;
+constexpr std::size_t kSkKeyHashOffset = kSkPublicKeyOffset + kCpaPublicKeyBytes;
+constexpr std::size_t kSkRejectionOffset = kSkKeyHashOffset + kSymBytes;
+
+// SHAKE-256(key || SHA3-256(capsule)), 32 bytes.
+SecretBytes derive_shared_secret(const std::uint8_t key[kSymBytes], ByteView capsule) {
+  auto capsule_hash = keccak::sha3_256(capsule);
+  keccak::Shake256 kdf;
+  kdf.absorb(ByteView(key, kSymBytes));
+  kdf.absorb(capsule_hash);
+  SecretBytes shared(kSharedSecretBytes);
+  kdf.squeeze(shared.span());
+  return shared;
+}
+
+// (K̄, coins) = SHA3-512(message || key hash).
+std::array<std::uint8_t, 64> hash_message_and_key(const std::uint8_t message[kSymBytes],
+                                                  const std::uint8_t key_hash[kSymBytes]) {
+  std::uint8_t input[2 * kSymBytes];
+  std::memcpy(input, message, kSymBytes);
+  std::memcpy(input + kSymBytes, key_hash, kSymBytes);
+  auto out = keccak::sha3_512(input);
+  secure_wipe(input, sizeof input);
+  return out;
+}
+
+}  // namespace
+
+RandomGenerator thread_random_generator() {
+  return [](std::span<std::uint8_t> out) {
+    for (std::size_t done = 0; done < out.size();) {
+      const std::size_t chunk = std::min<std::size_t>(out.size() - done, INT_MAX);
+      if (RAND_bytes(out.data() + done, static_cast<int>(chunk)) != 1) return false;
+      done += chunk;
+    }
+    return true;
+  };
+}
+
+KeyPair keypair_derand(ByteView random64) {
+  require(random64.size() == kKeypairRandomBytes, "kyber key generation takes 64 random bytes");
+  KeyPair pair;
+  pair.public_key.resize(kPublicKeyBytes);
+  pair.secret_key = SecretBytes(kSecretKeyBytes);
+  std::uint8_t* sk = pair.secret_key.data();
+  cpa_keypair(pair.public_key.data(), sk, random64.data());
+  std::memcpy(sk + kSkPublicKeyOffset, pair.public_key.data(), kPublicKeyBytes);
+  auto key_hash = keccak::sha3_256(pair.public_key);
+  std::memcpy(sk + kSkKeyHashOffset, key_hash.data(), kSymBytes);
+  std::memcpy(sk + kSkRejectionOffset, random64.data() + kSymBytes, kSymBytes);
+  return pair;
+}
+
+KemResult<KeyPair> keypair(const RandomGenerator& generator) {
+  SecretBytes random(kKeypairRandomBytes);
+  if (!generator || !generator(random.span())) return KemError::kRandomBytes;
+  return keypair_derand(random);
+}
+
+KemResult<Encapsulation> encapsulate_derand(ByteView public_key, ByteView random32) {
+  require(random32.size() == kEncapsulationRandomBytes, "kyber encapsulation takes 32 random bytes");
+  if (public_key.size() != kPublicKeyBytes) return KemError::kInvalidInput;
+  // The raw generator output is hashed before use, as round 3 specifies.
+  auto message = keccak::sha3_256(random32);
+  auto key_hash = keccak::sha3_256(public_key);
+  auto key_and_coins = hash_message_and_key(message.data(), key_hash.data());
+  Encapsulation result;
+  result.capsule.resize(kCiphertextBytes);
+  cpa_encrypt(result.capsule.data(), message.data(), public_key.data(), key_and_coins.data() + kSymBytes);
+  result.shared_secret = derive_shared_secret(key_and_coins.data(), result.capsule);
+  secure_wipe(message.data(), message.size());
+  secure_wipe(key_and_coins.data(), key_and_coins.size());
+  return result;
+}
+
+KemResult<Encapsulation> kyber_encapsulate(ByteView public_key, const RandomGenerator& generator) {
+  if (public_key.size() != kPublicKeyBytes) return KemError::kInvalidInput;
+  SecretBytes random(kEncapsulationRandomBytes);
+  if (!generator || !generator(random.span())) return KemError::kRandomBytes;
+  return encapsulate_derand(public_key, random);
+}
+
+KemResult<SecretBytes> decapsulate(ByteView secret_key, ByteView capsule) {
+  if (secret_key.size() != kSecretKeyBytes || capsule.size() != kCiphertextBytes) return KemError::kInvalidInput;
+  const std::uint8_t* sk = secret_key.data();
+  std::uint8_t message[kSymBytes];
+  cpa_decrypt(message, capsule.data(), sk);
+  auto key_and_coins = hash_message_and_key(message, sk + kSkKeyHashOffset);
+  std::uint8_t reencrypted[kCiphertextBytes];
+  cpa_encrypt(reencrypted, message, sk + kSkPublicKeyOffset, key_and_coins.data() + kSymBytes);
+  // Implicit rejection: a capsule that does not re-encrypt keys the
+  // derivation with z instead of K̄, chosen without a branch.
+  const std::uint64_t rejected = differs(capsule.data(), reencrypted, kCiphertextBytes);
+  conditional_copy(key_and_coins.data(), sk + kSkRejectionOffset, kSymBytes, rejected);
+  SecretBytes shared = derive_shared_secret(key_and_coins.data(), capsule);
+  secure_wipe(message, sizeof message);
+  secure_wipe(key_and_coins.data(), key_and_coins.size());
+  secure_wipe(reencrypted, sizeof reencrypted);
+  return shared;
+}
+
+KemResult<SecretBytes> candidate_shared_secret(ByteView secret_key, ByteView capsule) {
+  if (secret_key.size() != kSecretKeyBytes || capsule.size() != kCiphertextBytes) return KemError::kInvalidInput;
+  const std::uint8_t* sk = secret_key.data();
+  std::uint8_t message[kSymBytes];
+  cpa_decrypt(message, capsule.data(), sk);
+  auto key_and_coins = hash_message_and_key(message, sk + kSkKeyHashOffset);
+  SecretBytes shared = derive_shared_secret(key_and_coins.data(), capsule);
+  secure_wipe(message, sizeof message);
+  secure_wipe(key_and_coins.data(), key_and_coins.size());
+  return shared;
+}
+
+}  // namespace orbanite::kyber

@@ -1,0 +1,147 @@
+#include "primitives/kyber/poly.h"
+
+#include "primitives/kyber/ntt.h"
+#include "primitives/kyber/reduce.h"
+
+namespace orbanite::kyber {
+
+void poly_to_bytes(std::uint8_t out[kPolyBytes], const Poly& p) {
+  for (int i = 0; i < kN / 2; ++i) {
+    const std::uint16_t t0 = to_unsigned(p.coeffs[2 * i]);
+    const std::uint16_t t1 = to_unsigned(p.coeffs[2 * i + 1]);
+    out[3 * i + 0] = static_cast<std::uint8_t>(t0);
+    out[3 * i + 1] = static_cast<std::uint8_t>((t0 >> 8) | (t1 << 4));
+    out[3 * i + 2] = static_cast<std::uint8_t>(t1 >> 4);
+  }
+}
+
+void poly_from_bytes(Poly& p, const std::uint8_t in[kPolyBytes]) {
+  for (int i = 0; i < kN / 2; ++i) {
+    p.coeffs[2 * i] = static_cast<std::int16_t>((in[3 * i] | (in[3 * i + 1] << 8)) & 0xfff);
+    p.coeffs[2 * i + 1] = static_cast<std::int16_t>(((in[3 * i + 1] >> 4) | (in[3 * i + 2] << 4)) & 0xfff);
+  }
+}
+
+// round(u * 2^d / q) mod 2^d by multiply and shift: the divisor is public but
+// a division instruction may take data-dependent time.
+inline std::uint32_t compress4(std::uint16_t u) {
+  return static_cast<std::uint32_t>(((std::uint64_t{u} << 4) + kQ / 2) * 80635 >> 28) & 0xf;
+}
+inline std::uint32_t compress10(std::uint16_t u) {
+  return static_cast<std::uint32_t>(((std::uint64_t{u} << 10) + kQ / 2) * 1290167 >> 32) & 0x3ff;
+}
+inline std::uint32_t compress1(std::uint16_t u) {
+  return static_cast<std::uint32_t>(((std::uint64_t{u} << 1) + kQ / 2) * 80635 >> 28) & 1;
+}
+
+void poly_compress(std::uint8_t out[kPolyCompressedBytes], const Poly& p) {
+  for (int i = 0; i < kN / 2; ++i) {
+    const std::uint32_t t0 = compress4(to_unsigned(p.coeffs[2 * i]));
+    const std::uint32_t t1 = compress4(to_unsigned(p.coeffs[2 * i + 1]));
+    out[i] = static_cast<std::uint8_t>(t0 | (t1 << 4));
+  }
+}
+
+void poly_decompress(Poly& p, const std::uint8_t in[kPolyCompressedBytes]) {
+  for (int i = 0; i < kN / 2; ++i) {
+    p.coeffs[2 * i] = static_cast<std::int16_t>(((in[i] & 15) * kQ + 8) >> 4);
+    p.coeffs[2 * i + 1] = static_cast<std::int16_t>(((in[i] >> 4) * kQ + 8) >> 4);
+  }
+}
+
+void poly_from_message(Poly& p, const std::uint8_t message[kSymBytes]) {
+  for (int i = 0; i < kN / 8; ++i) {
+    for (int j = 0; j < 8; ++j) {
+      const std::int16_t mask = static_cast<std::int16_t>(-((message[i] >> j) & 1));
+      p.coeffs[8 * i + j] = static_cast<std::int16_t>(mask & ((kQ + 1) / 2));
+    }
+  }
+}
+
+void poly_to_message(std::uint8_t message[kSymBytes], const Poly& p) {
+  for (int i = 0; i < kN / 8; ++i) {
+    std::uint32_t byte = 0;
+    for (int j = 0; j < 8; ++j) byte |= compress1(to_unsigned(p.coeffs[8 * i + j])) << j;
+    message[i] = static_cast<std::uint8_t>(byte);
+  }
+}
+
+void poly_cbd2(Poly& p, const std::uint8_t buffer[kEta * kN / 4]) {
+  for (int i = 0; i < kN / 8; ++i) {
+    const std::uint32_t t = std::uint32_t{buffer[4 * i]} | std::uint32_t{buffer[4 * i + 1]} << 8 |
+                            std::uint32_t{buffer[4 * i + 2]} << 16 | std::uint32_t{buffer[4 * i + 3]} << 24;
+    const std::uint32_t d = (t & 0x55555555) + ((t >> 1) & 0x55555555);
+    for (int j = 0; j < 8; ++j) {
+      const std::int16_t a = static_cast<std::int16_t>((d >> (4 * j)) & 3);
+      const std::int16_t b = static_cast<std::int16_t>((d >> (4 * j + 2)) & 3);
+      p.coeffs[8 * i + j] = static_cast<std::int16_t>(a - b);
+    }
+  }
+}
+
+void poly_reduce(Poly& p) {
+  for (auto& c : p.coeffs) c = barrett_reduce(c);
+}
+
+void poly_to_montgomery(Poly& p) {
+  constexpr std::int16_t kMontSquared = 1353;  // 2^32 mod q
+  for (auto& c : p.coeffs) c = fqmul(c, kMontSquared);
+}
+
+void poly_add(Poly& r, const Poly& a) {
+  for (int i = 0; i < kN; ++i) r.coeffs[i] = static_cast<std::int16_t>(r.coeffs[i] + a.coeffs[i]);
+}
+
+void poly_sub(Poly& r, const Poly& a, const Poly& b) {
+  for (int i = 0; i < kN; ++i) r.coeffs[i] = static_cast<std::int16_t>(a.coeffs[i] - b.coeffs[i]);
+}
+
+void polyvec_to_bytes(std::uint8_t out[kPolyVecBytes], const PolyVec& v) {
+  for (int i = 0; i < kK; ++i) poly_to_bytes(out + i * kPolyBytes, v[i]);
+}
+
+void polyvec_from_bytes(PolyVec& v, const std::uint8_t in[kPolyVecBytes]) {
+  for (int i = 0; i < kK; ++i) poly_from_bytes(v[i], in + i * kPolyBytes);
+}
+
+void polyvec_compress(std::uint8_t out[kPolyVecCompressedBytes], const PolyVec& v) {
+  for (int i = 0; i < kK; ++i) {
+    for (int j = 0; j < kN / 4; ++j) {
+      std::uint32_t t[4];
+      for (int k = 0; k < 4; ++k) t[k] = compress10(to_unsigned(v[i].coeffs[4 * j + k]));
+      out[0] = static_cast<std::uint8_t>(t[0]);
+      out[1] = static_cast<std::uint8_t>((t[0] >> 8) | (t[1] << 2));
+      out[2] = static_cast<std::uint8_t>((t[1] >> 6) | (t[2] << 4));
+      out[3] = static_cast<std::uint8_t>((t[2] >> 4) | (t[3] << 6));
+      out[4] = static_cast<std::uint8_t>(t[3] >> 2);
+      out += 5;
+    }
+  }
+}
+
+void polyvec_decompress(PolyVec& v, const std::uint8_t in[kPolyVecCompressedBytes]) {
+  for (int i = 0; i < kK; ++i) {
+    for (int j = 0; j < kN / 4; ++j) {
+      const std::uint32_t t[4] = {
+          (in[0] | std::uint32_t{in[1]} << 8) & 0x3ff,
+          (in[1] >> 2 | std::uint32_t{in[2]} << 6) & 0x3ff,
+          (in[2] >> 4 | std::uint32_t{in[3]} << 4) & 0x3ff,
+          (in[3] >> 6 | std::uint32_t{in[4]} << 2) & 0x3ff,
+      };
+      for (int k = 0; k < 4; ++k) v[i].coeffs[4 * j + k] = static_cast<std::int16_t>((t[k] * kQ + 512) >> 10);
+      in += 5;
+    }
+  }
+}
+
+void polyvec_ntt(PolyVec& v) {
+  for (auto& p : v) ntt(p.coeffs);
+}
+
+void polyvec_inner_product(Poly& r, const PolyVec& a, const PolyVec& b) {
+  basemul_montgomery(r.coeffs, a[0].coeffs, b[0].coeffs);
+  for (int i = 1; i < kK; ++i) basemul_accumulate(r.coeffs, a[i].coeffs, b[i].coeffs);
+  poly_reduce(r);
+}
+
+}  // namespace orbanite::kyber

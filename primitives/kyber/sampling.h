@@ -1,0 +1,21 @@
+// The public matrix (uniform sampling from SHAKE-128) and the secret noise
+// (centred binomial from SHAKE-256).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "primitives/kyber/poly.h"
+
+namespace orbanite::kyber {
+
+using PolyMatrix = std::array<PolyVec, kK>;
+
+// a[i][j] from SHAKE-128(rho || j || i), or of rho || i || j when transposed.
+// Rejection sampling branches on public bytes only.
+void generate_matrix(PolyMatrix& a, const std::uint8_t rho[kSymBytes], bool transposed);
+
+// Noise polynomial from SHAKE-256(seed || nonce), eta = 2.
+void sample_noise(Poly& p, const std::uint8_t seed[kSymBytes], std::uint8_t nonce);
+
+}  // namespace orbanite::kyber
