@@ -1,0 +1,181 @@
+#include "wallet/net/http_client.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "wallet/net/settings.h"
+
+namespace orbanite {
+namespace {
+
+// curl_global_init is not thread-safe and must run once, before any handle;
+// the share handle lives as long as the process.
+struct CurlRuntime {
+  CURLSH* share = nullptr;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+};
+
+void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+  static_cast<CurlRuntime*>(user)->locks[static_cast<std::size_t>(data)].lock();
+}
+void unlock_share(CURL*, curl_lock_data data, void* user) {
+  static_cast<CurlRuntime*>(user)->locks[static_cast<std::size_t>(data)].unlock();
+}
+
+CurlRuntime& curl_runtime() {
+  static CurlRuntime* runtime = [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    auto* made = new CurlRuntime;
+    made->share = curl_share_init();
+    if (made->share) {
+      curl_share_setopt(made->share, CURLSHOPT_LOCKFUNC, lock_share);
+      curl_share_setopt(made->share, CURLSHOPT_UNLOCKFUNC, unlock_share);
+      curl_share_setopt(made->share, CURLSHOPT_USERDATA, made);
+      curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+      curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+      curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+    return made;
+  }();
+  return *runtime;
+}
+
+std::atomic<bool (*)(std::string_view)> guard_url{nullptr};
+std::atomic<bool (*)(const sockaddr*)> guard_address{nullptr};
+
+curl_socket_t open_guarded_socket(void*, curlsocktype, curl_sockaddr* address) {
+  const auto allow = guard_address.load();
+  if (allow && !allow(&address->addr)) return CURL_SOCKET_BAD;
+  return socket(address->family, address->socktype, address->protocol);
+}
+
+struct AnswerSink {
+  std::string body;
+  std::size_t limit = 0;
+  bool overflowed = false;
+};
+
+std::size_t write_answer(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<AnswerSink*>(user);
+  const std::size_t bytes = size * count;
+  if (bytes > sink->limit - sink->body.size()) {
+    sink->overflowed = true;
+    return 0;  // makes curl stop with a write error
+  }
+  sink->body.append(data, bytes);
+  return bytes;
+}
+
+struct EasyFree {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct ListFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+}  // namespace
+
+HttpClient::HttpClient(std::chrono::milliseconds timeout, std::size_t max_answer_bytes)
+    : timeout_(timeout), max_answer_bytes_(max_answer_bytes) {
+  curl_runtime();
+}
+
+Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
+  if (const auto allow = guard_url.load(); allow && !allow(request.url))
+    return fail("adresse refusée hors de la machine : " + request.url);
+
+  CurlRuntime& runtime = curl_runtime();
+  std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
+  if (!easy) return fail("client HTTP indisponible");
+  CURL* handle = easy.get();
+
+  std::unique_ptr<curl_slist, ListFree> headers;
+  auto add_header = [&headers](const std::string& line) {
+    curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+    if (grown) {
+      headers.release();
+      headers.reset(grown);
+    }
+  };
+  for (const auto& [name, value] : request.headers) add_header(name + ": " + value);
+
+  AnswerSink sink;
+  sink.limit = max_answer_bytes_;
+  char error_text[CURL_ERROR_SIZE] = {0};
+
+  curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(handle, CURLOPT_SHARE, runtime.share);
+  // Worker threads: no SIGALRM-based DNS timeouts.
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write_answer);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+  if (static_cast<curl_off_t>(max_answer_bytes_) > 0)
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_answer_bytes_));
+  if (guard_address.load()) curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_guarded_socket);
+
+  switch (request.method) {
+    case HttpMethod::Get:
+      curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+      break;
+    case HttpMethod::Delete:
+      curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "DELETE");
+      break;
+    case HttpMethod::Post: {
+      static const std::string kEmpty;
+      const std::string& body = request.body ? *request.body : kEmpty;
+      curl_easy_setopt(handle, CURLOPT_POST, 1L);
+      curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
+      // Large bodies would otherwise wait for "100 Continue" from the server.
+      add_header("Expect:");
+      break;
+    }
+  }
+  if (headers) curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+
+  const CURLcode code = curl_easy_perform(handle);
+  if (sink.overflowed || code == CURLE_FILESIZE_EXCEEDED)
+    return fail("réponse trop volumineuse (plus de " + std::to_string(max_answer_bytes_) + " octets)");
+  if (code != CURLE_OK) {
+    std::string description = curl_easy_strerror(code);
+    if (error_text[0] != '\0') description += " (" + std::string(error_text) + ")";
+    return fail(description);
+  }
+
+  HttpResponse response;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+  const char* content_type = nullptr;
+  if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type)
+    response.content_type = content_type;
+  response.body = std::move(sink.body);
+  return response;
+}
+
+Result<HttpResponse> HttpClient::get(std::string_view url) const {
+  HttpRequest request;
+  request.url = std::string(url);
+  return send(request);
+}
+
+HttpClient build_http_client(std::chrono::milliseconds timeout) { return HttpClient(timeout); }
+
+const HttpClient& http_client() {
+  static const HttpClient shared(net_settings().request_timeout);
+  return shared;
+}
+
+void install_connection_guard(ConnectionGuard guard) {
+  guard_url.store(guard.allow_url);
+  guard_address.store(guard.allow_address);
+}
+
+}  // namespace orbanite

@@ -1,0 +1,73 @@
+// HTTP over libcurl (OpenSSL, system CA bundle, host verification). Calls
+// block: they are made from tasks on worker threads. Every client of the
+// process shares one pool of connections, DNS answers and TLS sessions.
+// Proxies come from the usual environment variables, as libcurl reads them.
+#pragma once
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "primitives/common/result.h"
+
+namespace orbanite {
+
+enum class HttpMethod { Get, Post, Delete };
+
+struct HttpRequest {
+  HttpMethod method = HttpMethod::Get;
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  // Sent with POST only; a POST without one sends the empty body.
+  std::optional<std::string> body;
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::string body;          // raw bytes as received
+  std::string content_type;  // as declared, empty when absent
+};
+
+// Answers larger than this are refused with a transport error rather than
+// held in memory.
+inline constexpr std::size_t kDefaultMaxAnswerBytes = std::size_t{256} << 20;
+
+class HttpClient {
+ public:
+  explicit HttpClient(std::chrono::milliseconds timeout, std::size_t max_answer_bytes = kDefaultMaxAnswerBytes);
+
+  // The response whatever its status, or the transport error's description
+  // (no connection, timeout, TLS failure, answer too large).
+  Result<HttpResponse> send(const HttpRequest& request) const;
+  Result<HttpResponse> get(std::string_view url) const;
+
+  std::chrono::milliseconds timeout() const { return timeout_; }
+
+ private:
+  std::chrono::milliseconds timeout_;
+  std::size_t max_answer_bytes_;
+};
+
+// A client with its own timeout (the balance refresh's 5-second clients).
+HttpClient build_http_client(std::chrono::milliseconds timeout);
+
+// HTTP_CLIENT: the process's shared client, built on first use with the
+// request timeout of the settings in force (15 seconds by default).
+const HttpClient& http_client();
+
+// Consulted before each request and each socket the clients open. The
+// program installs none; the test support installs one that refuses every
+// address off the machine.
+struct ConnectionGuard {
+  bool (*allow_url)(std::string_view url) = nullptr;
+  bool (*allow_address)(const sockaddr* address) = nullptr;
+};
+void install_connection_guard(ConnectionGuard guard);
+
+}  // namespace orbanite

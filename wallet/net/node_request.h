@@ -1,0 +1,27 @@
+// The wallet's only road to the node. The host and the relay key come from
+// the directory entry "seed.orba". Requests without a body go straight to
+// http://{host}/api{path}; a POST with a body is sealed in one onion layer and
+// posted to http://{host}/api/relay_onion. The directory lock is held from the
+// relay lookup until the answer has been read, so the node requests of the
+// whole process run one at a time, in the order they asked.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "primitives/common/result.h"
+
+namespace orbanite {
+
+inline constexpr std::string_view kRoutingError =
+    "❌ Impossible de router la transaction : Vérifiez que le Séquenceur ONS tourne et contient seed.orba.";
+
+// method: "GET", "POST" or "DELETE" (any other text is sent as a GET); path
+// begins with "/" and may carry a query. The body text of a 2xx answer, or
+// "❌ Rejeté par le Nœud : {}" with the answer's body, the routing error, or
+// the onion layer's own error.
+Result<std::string> node_request(std::string_view method, std::string_view path,
+                                 std::optional<std::string_view> body = std::nullopt);
+
+}  // namespace orbanite

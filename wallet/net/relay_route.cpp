@@ -1,0 +1,90 @@
+#include "wallet/net/relay_route.h"
+
+namespace orbanite {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alnum(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool is_port(std::string_view text) {
+  if (text.empty() || text.size() > 5) return false;
+  unsigned value = 0;
+  for (char c : text) {
+    if (!is_digit(c)) return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  return value <= 65535;
+}
+
+// Dot-separated labels of letters, digits and inner hyphens (an IPv4
+// address is one such name).
+bool is_host_name(std::string_view text) {
+  if (text.empty() || text.size() > 253) return false;
+  std::size_t label = 0;
+  char previous = '.';
+  for (char c : text) {
+    if (c == '.') {
+      if (label == 0 || previous == '-') return false;
+      label = 0;
+    } else if (is_alnum(c) || c == '-') {
+      if (c == '-' && label == 0) return false;
+      if (++label > 63) return false;
+    } else {
+      return false;
+    }
+    previous = c;
+  }
+  return label > 0 && previous != '-';
+}
+
+bool is_bracketed_ipv6(std::string_view text) {
+  if (text.size() < 4 || text.front() != '[' || text.back() != ']') return false;
+  const std::string_view inside = text.substr(1, text.size() - 2);
+  bool has_colon = false;
+  for (char c : inside) {
+    if (c == ':') {
+      has_colon = true;
+    } else if (!is_hex_digit(c) && c != '.') {
+      return false;
+    }
+  }
+  return has_colon;
+}
+
+}  // namespace
+
+std::string_view relay_host_of(std::string_view data_text) {
+  const std::size_t last_colon = data_text.rfind(':');
+  return last_colon == std::string_view::npos ? data_text : data_text.substr(0, last_colon);
+}
+
+bool is_acceptable_relay_host(std::string_view host) {
+  std::string_view address = host;
+  if (!host.empty() && host.front() == '[') {
+    const std::size_t close = host.find(']');
+    if (close == std::string_view::npos) return false;
+    address = host.substr(0, close + 1);
+    const std::string_view rest = host.substr(close + 1);
+    if (!rest.empty() && (rest.front() != ':' || !is_port(rest.substr(1)))) return false;
+    return is_bracketed_ipv6(address);
+  }
+  const std::size_t colon = host.find(':');
+  if (colon != std::string_view::npos) {
+    if (!is_port(host.substr(colon + 1))) return false;
+    address = host.substr(0, colon);
+  }
+  return is_host_name(address);
+}
+
+std::optional<RelayRoute> relay_route_from(std::string_view data_text, std::string_view owner_text) {
+  const std::string_view host = relay_host_of(data_text);
+  if (!is_acceptable_relay_host(host)) return std::nullopt;
+  RelayRoute route;
+  route.host = std::string(host);
+  route.node_base = route.host + "/api";
+  route.relay_key_hex = std::string(owner_text);
+  return route;
+}
+
+}  // namespace orbanite

@@ -1,0 +1,58 @@
+#include "wallet/net/settings.h"
+
+#include <mutex>
+
+namespace orbanite {
+namespace {
+
+#ifdef ORBANITE_LOOPBACK_DEFAULTS
+// The port the whole-program tests start their fake remote parties on.
+constexpr const char* kDefaultOnsBase = "http://127.0.0.1:18100/ons";
+constexpr const char* kDefaultTickerBase = "http://127.0.0.1:18100";
+#else
+constexpr const char* kDefaultOnsBase = "http://seed.orbanite.network/ons";
+constexpr const char* kDefaultTickerBase = "https://api.binance.com";
+#endif
+
+struct SettingsSlot {
+  std::mutex lock;
+  NetSettings value = default_net_settings();
+};
+
+SettingsSlot& slot() {
+  static SettingsSlot instance;
+  return instance;
+}
+
+}  // namespace
+
+NetSettings default_net_settings() {
+  NetSettings settings;
+  settings.ons_base_url = kDefaultOnsBase;
+  settings.price_ticker_base_url = kDefaultTickerBase;
+  return settings;
+}
+
+NetSettings net_settings() {
+  std::lock_guard guard(slot().lock);
+  return slot().value;
+}
+
+void replace_net_settings(NetSettings settings) {
+  std::lock_guard guard(slot().lock);
+  slot().value = std::move(settings);
+}
+
+std::string ons_directory_url() { return net_settings().ons_base_url + "/directory"; }
+
+std::string ons_balance_url(std::string_view account_address) {
+  return net_settings().ons_base_url + "/balance/" + std::string(account_address);
+}
+
+std::string ons_send_url() { return net_settings().ons_base_url + "/send"; }
+
+std::string price_ticker_url() {
+  return net_settings().price_ticker_base_url + "/api/v3/ticker/price?symbol=BTCUSDT";
+}
+
+}  // namespace orbanite
