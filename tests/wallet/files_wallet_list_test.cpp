@@ -1,0 +1,165 @@
+#include "wallet/files/wallet_list.h"
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "tests/support/temp_data_dir.h"
+#include "wallet/files/wallet_paths.h"
+
+namespace orbanite {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+using ::testing::UnorderedElementsAreArray;
+using testing::TempDataDirTest;
+
+class WalletListTest : public TempDataDirTest {};
+
+TEST_F(WalletListTest, FreshSystemListsNothingAndCreatesNothing) {
+  EXPECT_THAT(list_wallets(), IsEmpty());
+  EXPECT_FALSE(fs::exists(data_dir_.wallet_folder()));
+}
+
+TEST_F(WalletListTest, ListsTheStemOfEveryVaultFile) {
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> wallets;
+  };
+  const std::vector<Case> cases = {
+      {{"a.vault", "b.vault", "notes.txt", "c.vault.bak", "a.wots", "b.cache"}, {"a", "b"}},
+      // Only the final suffix goes: this is wallet "x.vault", not wallet x.
+      {{"x.vault.vault", "x.vault"}, {"x.vault", "x"}},
+      // Files that cannot be a wallet's: hidden, empty stem.
+      {{".vault", ".cache.vault", "vault"}, {}},
+  };
+  for (const auto& c : cases) {
+    testing::TempDataDir dir;
+    for (const auto& file : c.files) dir.put_wallet_file(file, "contenu");
+    EXPECT_THAT(list_wallets(), UnorderedElementsAreArray(c.wallets));
+  }
+}
+
+TEST_F(WalletListTest, LegacyFilesMoveToPrincipalAndListAtOnce) {
+  data_dir_.put_wallet_file(".orbanite_vault", "ancien coffre");
+  data_dir_.put_wallet_file(".orbanite_spends", "anciennes dépenses");
+  data_dir_.put_wallet_file(".orbanite_wots_index", "41");
+  data_dir_.put_wallet_file("autre.vault", "autre");
+
+  EXPECT_THAT(list_wallets(), UnorderedElementsAre("Principal", "autre"));
+  EXPECT_EQ(data_dir_.wallet_file("Principal.vault"), "ancien coffre");
+  EXPECT_EQ(data_dir_.wallet_file("Principal.spends"), "anciennes dépenses");
+  EXPECT_EQ(data_dir_.wallet_file("Principal.wots"), "41");
+  for (const char* legacy : {".orbanite_vault", ".orbanite_spends", ".orbanite_wots_index"}) {
+    EXPECT_FALSE(fs::exists(data_dir_.wallet_folder() / legacy)) << legacy;
+  }
+  // Nothing is left to move the next time.
+  EXPECT_THAT(list_wallets(), UnorderedElementsAre("Principal", "autre"));
+}
+
+// A current Principal wallet and a legacy one side by side: neither vault
+// nor index may be lost, so the legacy set moves under a free name together.
+TEST_F(WalletListTest, LegacyMigrationNeverReplacesExistingFiles) {
+  data_dir_.put_wallet_file("Principal.vault", "coffre actuel");
+  data_dir_.put_wallet_file("Principal.wots", "900");
+  data_dir_.put_wallet_file(".orbanite_vault", "ancien coffre");
+  data_dir_.put_wallet_file(".orbanite_wots_index", "41");
+
+  EXPECT_THAT(list_wallets(), UnorderedElementsAre("Principal", "Principal-ancien"));
+  EXPECT_EQ(data_dir_.wallet_file("Principal.vault"), "coffre actuel");
+  EXPECT_EQ(data_dir_.wallet_file("Principal.wots"), "900");
+  EXPECT_EQ(data_dir_.wallet_file("Principal-ancien.vault"), "ancien coffre");
+  EXPECT_EQ(data_dir_.wallet_file("Principal-ancien.wots"), "41");
+  EXPECT_FALSE(fs::exists(data_dir_.wallet_folder() / ".orbanite_vault"));
+}
+
+TEST_F(WalletListTest, LegacyMigrationTakesTheNextFreeNameWhenTheFirstIsTaken) {
+  data_dir_.put_wallet_file("Principal.wots", "900");
+  data_dir_.put_wallet_file("Principal-ancien.wots", "7");
+  data_dir_.put_wallet_file(".orbanite_wots_index", "41");
+  data_dir_.put_wallet_file(".orbanite_vault", "ancien coffre");
+
+  EXPECT_THAT(list_wallets(), UnorderedElementsAre("Principal-ancien-2"));
+  EXPECT_EQ(data_dir_.wallet_file("Principal.wots"), "900");
+  EXPECT_EQ(data_dir_.wallet_file("Principal-ancien.wots"), "7");
+  EXPECT_EQ(data_dir_.wallet_file("Principal-ancien-2.wots"), "41");
+  EXPECT_EQ(data_dir_.wallet_file("Principal-ancien-2.vault"), "ancien coffre");
+}
+
+// Only the names the legacy files would take count: an existing
+// Principal.spends does not push a lone legacy vault aside.
+TEST_F(WalletListTest, LegacyVaultMovesToPrincipalWhenOnlyOtherKindsExist) {
+  data_dir_.put_wallet_file("Principal.cache", "{}");
+  data_dir_.put_wallet_file(".orbanite_vault", "ancien coffre");
+  EXPECT_THAT(list_wallets(), UnorderedElementsAre("Principal"));
+  EXPECT_EQ(data_dir_.wallet_file("Principal.vault"), "ancien coffre");
+}
+
+TEST_F(WalletListTest, DeleteRemovesTheSixFilesOfThatWalletOnly) {
+  const std::vector<std::string> own = {"Épargne.vault", "Épargne.spends", "Épargne.wots", "Épargne.cache",
+                                        "Épargne_chain.json", "Épargne_swap_secrets.json"};
+  for (const auto& file : own) data_dir_.put_wallet_file(file, "x");
+  data_dir_.put_wallet_file("Épargne2.vault", "voisin");
+  data_dir_.put_wallet_file("active_swaps_cache.json", "[]");
+
+  auto deleted = delete_wallet("Épargne");
+  ASSERT_TRUE(deleted.ok()) << deleted.error();
+  EXPECT_EQ(*deleted, "Le portefeuille 'Épargne' a été supprimé.");
+  for (const auto& file : own) EXPECT_FALSE(fs::exists(data_dir_.wallet_folder() / file)) << file;
+  EXPECT_EQ(data_dir_.wallet_file("Épargne2.vault"), "voisin");
+  EXPECT_EQ(data_dir_.wallet_file("active_swaps_cache.json"), "[]");
+
+  // Again, with nothing left: the same text.
+  auto again = delete_wallet("Épargne");
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(*again, "Le portefeuille 'Épargne' a été supprimé.");
+}
+
+// The wallet listed as "x.vault" owns x.vault.vault; deleting it must not
+// take wallet x with it.
+TEST_F(WalletListTest, DeletingADoubleSuffixWalletKeepsItsNeighbour) {
+  data_dir_.put_wallet_file("x.vault.vault", "double");
+  data_dir_.put_wallet_file("x.vault", "simple");
+  ASSERT_TRUE(delete_wallet("x.vault").ok());
+  EXPECT_FALSE(fs::exists(data_dir_.wallet_folder() / "x.vault.vault"));
+  EXPECT_EQ(data_dir_.wallet_file("x.vault"), "simple");
+  EXPECT_THAT(list_wallets(), UnorderedElementsAre("x"));
+}
+
+TEST_F(WalletListTest, DeleteReportsTheFilesItCouldNotRemove) {
+  data_dir_.put_wallet_file("Principal.vault", "x");
+  fs::create_directories(data_dir_.wallet_folder() / "Principal_chain.json" / "dedans");
+
+  auto deleted = delete_wallet("Principal");
+  ASSERT_FALSE(deleted.ok());
+  EXPECT_NE(deleted.error().find("Principal_chain.json"), std::string::npos) << deleted.error();
+  EXPECT_NE(deleted.error().find("os error"), std::string::npos) << deleted.error();
+  EXPECT_EQ(deleted.error().find("Principal.vault"), std::string::npos) << "the vault was removed";
+  EXPECT_FALSE(fs::exists(data_dir_.wallet_folder() / "Principal.vault"));
+}
+
+TEST_F(WalletListTest, DeleteRefusesNamesThatLeaveTheFolder) {
+  const fs::path victim = data_dir_.data_home() / "victime.vault";
+  std::ofstream(victim) << "à garder";
+  fs::create_directories(data_dir_.wallet_folder());
+  for (const std::string name : {"../victime", "../../data/victime", "/tmp/x", ""}) {
+    EXPECT_FALSE(delete_wallet(name).ok()) << name;
+  }
+  EXPECT_TRUE(fs::exists(victim));
+}
+
+TEST_F(WalletListTest, DeleteWithoutDataDirectoryFails) {
+  ::unsetenv("XDG_DATA_HOME");
+  ::setenv("HOME", "", 1);
+  if (data_directory().has_value()) GTEST_SKIP() << "the account has a home folder";
+  auto deleted = delete_wallet("Principal");
+  ASSERT_FALSE(deleted.ok());
+  EXPECT_EQ(deleted.error(), "Impossible d'accéder au dossier système.");
+}
+
+}  // namespace
+}  // namespace orbanite
