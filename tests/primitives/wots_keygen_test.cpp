@@ -75,7 +75,7 @@ TEST(WotsKeygen, FromSeedFollowsTheDerivationRule) {
 // same text: this pins the derivation and the network's two tags.
 TEST(WotsKeygen, FromSeedIsPinned) {
   const Bytes seed = test_seed(0);
-  EXPECT_EQ(wots_keygen_from_seed(seed, 7).public_key, 
+  EXPECT_EQ(wots_keygen_from_seed(seed, 7).public_key,
             "2fdeadcb6c366f0ccde25b74301ca0525823a06b90fcc50fcdb3710ac595a582_"
             "dbe16ed03cc3c6ea979de0e33dc28baffa6e815f301142398e4cd5ac38a1afc97b7a6695afa2154856343adcc8151e43bded57d1507d89eeae3e2c04754a676d");
 }

@@ -1,0 +1,29 @@
+// The two signing digests: of a transaction, over its signing text (its kind,
+// its outputs and its fee in a fixed text form), and of a name-service
+// request, over its members as bytes. Every character of the signing text
+// counts: the node recomputes it the same way.
+#pragma once
+
+#include <string>
+
+#include "primitives/common/hash.h"
+#include "primitives/records/transaction.h"
+#include "primitives/records/wallet_records.h"
+
+namespace orbanite {
+
+// kind ‖ outputs ‖ fee, nothing between them, e.g. "Coinbase[]0". Invalid
+// UTF-8 in a text member is written as U+FFFD, one per maximal ill-formed
+// subsequence, so every byte string has exactly one text form.
+std::string transaction_signing_text(const Transaction& transaction);
+
+// SHA-512 of the signing text, streamed: the text of a real transfer runs to
+// tens of kilobytes.
+Sha512Digest transaction_signing_hash(const Transaction& transaction);
+
+// SHA-512 of account_address, sender_pubkey, next_pubkey, the action byte,
+// domain_name, record_data, amount and fee (8 bytes each, big-endian); the
+// signature member is not covered.
+Sha512Digest l2_record_digest(const OnsRequest& request);
+
+}  // namespace orbanite
