@@ -23,15 +23,17 @@ void poly_from_bytes(Poly& p, const std::uint8_t in[kPolyBytes]) {
 }
 
 // round(u * 2^d / q) mod 2^d by multiply and shift: the divisor is public but
-// a division instruction may take data-dependent time.
+// a division instruction may take data-dependent time. The reciprocals are
+// rounded down, so the half added is 1665 rather than q / 2 = 1664; the
+// tests check every u in [0, q) against the exact rounding.
 inline std::uint32_t compress4(std::uint16_t u) {
-  return static_cast<std::uint32_t>(((std::uint64_t{u} << 4) + kQ / 2) * 80635 >> 28) & 0xf;
+  return static_cast<std::uint32_t>(((std::uint64_t{u} << 4) + 1665) * 80635 >> 28) & 0xf;
 }
 inline std::uint32_t compress10(std::uint16_t u) {
-  return static_cast<std::uint32_t>(((std::uint64_t{u} << 10) + kQ / 2) * 1290167 >> 32) & 0x3ff;
+  return static_cast<std::uint32_t>(((std::uint64_t{u} << 10) + 1665) * 1290167 >> 32) & 0x3ff;
 }
 inline std::uint32_t compress1(std::uint16_t u) {
-  return static_cast<std::uint32_t>(((std::uint64_t{u} << 1) + kQ / 2) * 80635 >> 28) & 1;
+  return static_cast<std::uint32_t>(((std::uint64_t{u} << 1) + 1665) * 80635 >> 28) & 1;
 }
 
 void poly_compress(std::uint8_t out[kPolyCompressedBytes], const Poly& p) {
