@@ -1,0 +1,774 @@
+#include "primitives/json/reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+
+#include "primitives/json/writer.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace orbanite::json {
+
+// ---------------------------------------------------------------- wording
+
+std::string describe_number(const Number& number) {
+  switch (number.kind) {
+    case Kind::Unsigned:
+      return "integer `" + std::to_string(number.unsigned_value) + "`";
+    case Kind::Signed:
+      return "integer `" + std::to_string(number.signed_value) + "`";
+    default:
+      return "floating point `" + format_double(number.double_value) + "`";
+  }
+}
+
+std::string describe_text(std::string_view text) {
+  Writer quoted;
+  quoted.string(text);
+  return "string " + std::move(quoted).finish();
+}
+
+std::string describe_value(const Value& value) {
+  switch (value.kind()) {
+    case Kind::Null:
+      return "null";
+    case Kind::Bool:
+      return value.unsigned_number() ? "boolean `true`" : "boolean `false`";
+    case Kind::Unsigned:
+      return "integer `" + std::to_string(value.unsigned_number()) + "`";
+    case Kind::Signed:
+      return "integer `" + std::to_string(value.signed_number()) + "`";
+    case Kind::Double:
+      return "floating point `" + format_double(value.double_number()) + "`";
+    case Kind::String:
+      return describe_text(value.text());
+    case Kind::Array:
+      return "sequence";
+    case Kind::Object:
+      return "map";
+  }
+  return "value";
+}
+
+// ---------------------------------------------------------------- basics
+
+namespace {
+
+inline bool is_whitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Length of the well-formed UTF-8 sequence at `at` (its lead byte is 0x80
+// or above), 0 when it is not one: overlong forms, surrogates and code
+// points beyond U+10FFFF are refused.
+std::size_t utf8_sequence_length(const unsigned char* at, const unsigned char* end) {
+  unsigned char lead = at[0];
+  std::size_t available = static_cast<std::size_t>(end - at);
+  auto continuation = [&](std::size_t i) { return i < available && (at[i] & 0xC0) == 0x80; };
+  if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (!continuation(1) || !continuation(2)) return 0;
+    if (lead == 0xE0 && at[1] < 0xA0) return 0;   // overlong
+    if (lead == 0xED && at[1] >= 0xA0) return 0;  // surrogate
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
+    if (lead == 0xF0 && at[1] < 0x90) return 0;   // overlong
+    if (lead == 0xF4 && at[1] >= 0x90) return 0;  // beyond U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
+void append_utf8(std::string& out, std::uint32_t code_point) {
+  if (code_point < 0x80) {
+    out.push_back(static_cast<char>(code_point));
+  } else if (code_point < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else if (code_point < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (code_point >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  }
+}
+
+// The first byte from `scan` that ends a plain run of text: a quotation
+// mark, a backslash, a control byte or a non-ASCII byte; `end` when none.
+inline const char* find_special(const char* scan, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (end - scan >= 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan));
+    // Signed comparison: bytes 0x00-0x1F and 0x80-0xFF are both below 0x20.
+    __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
+                                   _mm_cmplt_epi8(chunk, space));
+    int mask = _mm_movemask_epi8(special);
+    if (mask != 0) return scan + __builtin_ctz(static_cast<unsigned>(mask));
+    scan += 16;
+  }
+#endif
+  while (scan != end) {
+    unsigned char byte = static_cast<unsigned char>(*scan);
+    if (byte == '"' || byte == '\\' || byte < 0x20 || byte >= 0x80) return scan;
+    ++scan;
+  }
+  return end;
+}
+
+}  // namespace
+
+TextReader::TextReader(std::string_view text)
+    : begin_(text.data()),
+      cursor_(text.data()),
+      end_(text.data() + text.size()),
+      value_start_(text.data()),
+      member_name_start_(text.data()) {}
+
+bool TextReader::fail_at(const char* at, std::string_view message) {
+  if (failed_) return false;
+  failed_ = true;
+  if (at > end_) at = end_;
+  std::size_t line = 1;
+  const char* line_start = begin_;
+  for (const char* c = begin_; c < at; ++c) {
+    if (*c == '\n') {
+      ++line;
+      line_start = c + 1;
+    }
+  }
+  std::size_t column = static_cast<std::size_t>((at < end_ ? at + 1 : end_) - line_start);
+  error_.assign(message);
+  error_ += " at line " + std::to_string(line) + " column " + std::to_string(column);
+  return false;
+}
+
+void TextReader::skip_whitespace() {
+  while (cursor_ != end_ && is_whitespace(*cursor_)) ++cursor_;
+}
+
+bool TextReader::enter() {
+  if (++depth_ > kMaxDepth) return fail_at(cursor_, "recursion limit exceeded");
+  return true;
+}
+
+Token TextReader::peek() {
+  if (failed_) return Token::Error;
+  skip_whitespace();
+  value_start_ = cursor_;
+  if (cursor_ == end_) {
+    fail_at(cursor_, "EOF while parsing a value");
+    return Token::Error;
+  }
+  switch (*cursor_) {
+    case 'n':
+      return Token::Null;
+    case 't':
+    case 'f':
+      return Token::Bool;
+    case '"':
+      return Token::String;
+    case '[':
+      return Token::Array;
+    case '{':
+      return Token::Object;
+    case '-':
+      return Token::Number;
+    default:
+      if (is_digit(*cursor_)) return Token::Number;
+      fail_at(cursor_, "expected value");
+      return Token::Error;
+  }
+}
+
+bool TextReader::scan_literal(const char* word, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (cursor_ == end_) return fail_at(cursor_, "EOF while parsing a value");
+    if (*cursor_ != word[i]) return fail_at(cursor_, "expected ident");
+    ++cursor_;
+  }
+  return true;
+}
+
+bool TextReader::read_null() { return scan_literal("null", 4); }
+
+bool TextReader::read_bool(bool& flag) {
+  if (cursor_ != end_ && *cursor_ == 't') {
+    flag = true;
+    return scan_literal("true", 4);
+  }
+  flag = false;
+  return scan_literal("false", 5);
+}
+
+// ---------------------------------------------------------------- texts
+
+bool TextReader::scan_string(std::string_view& text) {
+  ++cursor_;  // opening quotation mark
+  const char* run = cursor_;
+  const char* scan = cursor_;
+  for (;;) {
+    scan = find_special(scan, end_);
+    if (scan == end_) return fail_at(end_, "EOF while parsing a string");
+    unsigned char byte = static_cast<unsigned char>(*scan);
+    if (byte == '"') {
+      text = std::string_view(run, static_cast<std::size_t>(scan - run));
+      cursor_ = scan + 1;
+      return true;
+    }
+    if (byte == '\\') {
+      cursor_ = scan;
+      scratch_.assign(run, static_cast<std::size_t>(scan - run));
+      return scan_escaped(scan, text);
+    }
+    if (byte < 0x20) return fail_at(scan, "control character (\\u0000-\\u001F) found while parsing a string");
+    std::size_t length = utf8_sequence_length(reinterpret_cast<const unsigned char*>(scan),
+                                              reinterpret_cast<const unsigned char*>(end_));
+    if (length == 0) return fail_at(scan, "invalid unicode code point");
+    scan += length;
+  }
+}
+
+// From the first backslash on, the text is decoded into scratch_.
+bool TextReader::scan_escaped(const char* scan, std::string_view& text) {
+  for (;;) {
+    if (scan == end_) return fail_at(end_, "EOF while parsing a string");
+    unsigned char byte = static_cast<unsigned char>(*scan);
+    if (byte == '"') {
+      cursor_ = scan + 1;
+      text = scratch_;
+      return true;
+    }
+    if (byte == '\\') {
+      ++scan;
+      if (scan == end_) return fail_at(end_, "EOF while parsing a string");
+      char escape = *scan++;
+      switch (escape) {
+        case '"':
+          scratch_.push_back('"');
+          break;
+        case '\\':
+          scratch_.push_back('\\');
+          break;
+        case '/':
+          scratch_.push_back('/');
+          break;
+        case 'b':
+          scratch_.push_back('\b');
+          break;
+        case 'f':
+          scratch_.push_back('\f');
+          break;
+        case 'n':
+          scratch_.push_back('\n');
+          break;
+        case 'r':
+          scratch_.push_back('\r');
+          break;
+        case 't':
+          scratch_.push_back('\t');
+          break;
+        case 'u': {
+          auto read_hex4 = [&](std::uint32_t& unit) {
+            unit = 0;
+            for (int i = 0; i < 4; ++i) {
+              if (scan == end_) return fail_at(end_, "EOF while parsing a string");
+              int digit = hex_value(*scan);
+              if (digit < 0) return fail_at(scan, "invalid escape");
+              unit = unit * 16 + static_cast<std::uint32_t>(digit);
+              ++scan;
+            }
+            return true;
+          };
+          std::uint32_t unit = 0;
+          if (!read_hex4(unit)) return false;
+          if (unit >= 0xDC00 && unit <= 0xDFFF) return fail_at(scan - 1, "lone trailing surrogate in hex escape");
+          if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (end_ - scan < 2 || scan[0] != '\\' || scan[1] != 'u') {
+              return fail_at(scan < end_ ? scan : end_, "lone leading surrogate in hex escape");
+            }
+            scan += 2;
+            std::uint32_t low = 0;
+            if (!read_hex4(low)) return false;
+            if (low < 0xDC00 || low > 0xDFFF) return fail_at(scan - 1, "lone leading surrogate in hex escape");
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+          }
+          append_utf8(scratch_, unit);
+          break;
+        }
+        default:
+          return fail_at(scan - 1, "invalid escape");
+      }
+      continue;
+    }
+    const char* special = find_special(scan, end_);
+    if (special != scan) {
+      scratch_.append(scan, static_cast<std::size_t>(special - scan));
+      scan = special;
+      continue;
+    }
+    if (byte < 0x20) return fail_at(scan, "control character (\\u0000-\\u001F) found while parsing a string");
+    std::size_t length = utf8_sequence_length(reinterpret_cast<const unsigned char*>(scan),
+                                              reinterpret_cast<const unsigned char*>(end_));
+    if (length == 0) return fail_at(scan, "invalid unicode code point");
+    scratch_.append(scan, length);
+    scan += length;
+  }
+}
+
+bool TextReader::read_string(std::string_view& text) { return scan_string(text); }
+
+// ---------------------------------------------------------------- numbers
+
+bool TextReader::scan_number(Number& number) {
+  const char* start = cursor_;
+  bool negative = false;
+  if (*cursor_ == '-') {
+    negative = true;
+    ++cursor_;
+  }
+  if (cursor_ == end_) return fail_at(end_, "EOF while parsing a value");
+  std::uint64_t magnitude = 0;
+  bool overflow = false;
+  if (*cursor_ == '0') {
+    ++cursor_;
+    if (cursor_ != end_ && is_digit(*cursor_)) return fail_at(cursor_, "invalid number");
+  } else if (is_digit(*cursor_)) {
+    // 19 digits always fit; from the 20th on, test before each step.
+    const char* digits = cursor_;
+    while (cursor_ != end_ && is_digit(*cursor_) && cursor_ - digits < 19) {
+      magnitude = magnitude * 10 + static_cast<std::uint64_t>(*cursor_ - '0');
+      ++cursor_;
+    }
+    while (cursor_ != end_ && is_digit(*cursor_)) {
+      std::uint64_t digit = static_cast<std::uint64_t>(*cursor_ - '0');
+      if (!overflow && magnitude <= (UINT64_MAX - digit) / 10) {
+        magnitude = magnitude * 10 + digit;
+      } else {
+        overflow = true;
+      }
+      ++cursor_;
+    }
+  } else {
+    return fail_at(cursor_, "invalid number");
+  }
+  bool integer = true;
+  if (cursor_ != end_ && *cursor_ == '.') {
+    integer = false;
+    ++cursor_;
+    if (cursor_ == end_) return fail_at(end_, "EOF while parsing a value");
+    if (!is_digit(*cursor_)) return fail_at(cursor_, "invalid number");
+    while (cursor_ != end_ && is_digit(*cursor_)) ++cursor_;
+  }
+  if (cursor_ != end_ && (*cursor_ == 'e' || *cursor_ == 'E')) {
+    integer = false;
+    ++cursor_;
+    if (cursor_ != end_ && (*cursor_ == '+' || *cursor_ == '-')) ++cursor_;
+    if (cursor_ == end_) return fail_at(end_, "EOF while parsing a value");
+    if (!is_digit(*cursor_)) return fail_at(cursor_, "invalid number");
+    while (cursor_ != end_ && is_digit(*cursor_)) ++cursor_;
+  }
+  if (integer && !overflow) {
+    if (!negative) {
+      number.kind = Kind::Unsigned;
+      number.unsigned_value = magnitude;
+      return true;
+    }
+    // -0 has no integer form of its own: it stays the double -0.0.
+    if (magnitude != 0 && magnitude <= (std::uint64_t{1} << 63)) {
+      number.kind = Kind::Signed;
+      number.signed_value = static_cast<std::int64_t>(0 - magnitude);
+      return true;
+    }
+  }
+  number.kind = Kind::Double;
+  double parsed = 0.0;
+  auto [end, code] = std::from_chars(start, cursor_, parsed);
+  if (code == std::errc::result_out_of_range) {
+    // Too small to hold gives zero; too large is an error. The decimal
+    // exponent of the leading significant digit tells which.
+    const char* c = start + (negative ? 1 : 0);
+    long position = 0;  // digits before the point, less leading zeros
+    bool seen_significant = false;
+    long leading_fraction_zeros = 0;
+    for (; c != cursor_ && is_digit(*c); ++c) {
+      if (*c != '0') seen_significant = true;
+      if (seen_significant) ++position;
+    }
+    if (c != cursor_ && *c == '.') {
+      for (++c; c != cursor_ && is_digit(*c); ++c) {
+        if (*c != '0') seen_significant = true;
+        if (!seen_significant) ++leading_fraction_zeros;
+      }
+    }
+    long exponent = 0;
+    if (c != cursor_ && (*c == 'e' || *c == 'E')) {
+      ++c;
+      bool exponent_negative = false;
+      if (*c == '+' || *c == '-') exponent_negative = *c++ == '-';
+      for (; c != cursor_; ++c) {
+        if (exponent < 100000) exponent = exponent * 10 + (*c - '0');
+      }
+      if (exponent_negative) exponent = -exponent;
+    }
+    long magnitude_exponent = position > 0 ? position + exponent : exponent - leading_fraction_zeros;
+    if (!seen_significant || magnitude_exponent <= 0) {
+      parsed = negative ? -0.0 : 0.0;
+    } else {
+      return fail_at(start, "number out of range");
+    }
+  } else if (code != std::errc() || end != cursor_) {
+    return fail_at(start, "invalid number");
+  }
+  number.double_value = parsed;
+  return true;
+}
+
+bool TextReader::read_number(Number& number) { return scan_number(number); }
+
+// ---------------------------------------------------------------- containers
+
+bool TextReader::begin_array(ArrayCursor& cursor) {
+  ++cursor_;
+  cursor.first = true;
+  return enter();
+}
+
+bool TextReader::next_element(ArrayCursor& cursor) {
+  if (failed_) return false;
+  skip_whitespace();
+  if (cursor_ == end_) return fail_at(end_, "EOF while parsing a list");
+  if (*cursor_ == ']') {
+    ++cursor_;
+    --depth_;
+    return false;
+  }
+  if (cursor.first) {
+    cursor.first = false;
+    return true;
+  }
+  if (*cursor_ != ',') return fail_at(cursor_, "expected `,` or `]`");
+  ++cursor_;
+  skip_whitespace();
+  if (cursor_ != end_ && *cursor_ == ']') return fail_at(cursor_, "trailing comma");
+  return true;
+}
+
+bool TextReader::end_fixed_array(ArrayCursor& cursor) {
+  if (failed_) return false;
+  skip_whitespace();
+  if (cursor_ != end_ && *cursor_ == ']') {
+    ++cursor_;
+    --depth_;
+    return true;
+  }
+  if (cursor_ != end_ && *cursor_ == ',') {
+    ++cursor_;
+    skip_whitespace();
+    if (cursor_ != end_ && *cursor_ == ']') return fail_at(cursor_, "trailing comma");
+  }
+  return fail_at(cursor_, "trailing characters");
+}
+
+bool TextReader::begin_object(ObjectCursor& cursor) {
+  ++cursor_;
+  cursor.first = true;
+  return enter();
+}
+
+bool TextReader::next_member(ObjectCursor& cursor, std::string_view& name) {
+  if (failed_) return false;
+  skip_whitespace();
+  if (cursor_ == end_) return fail_at(end_, "EOF while parsing an object");
+  if (*cursor_ == '}') {
+    ++cursor_;
+    --depth_;
+    return false;
+  }
+  if (!cursor.first) {
+    if (*cursor_ != ',') return fail_at(cursor_, "expected `,` or `}`");
+    ++cursor_;
+    skip_whitespace();
+    if (cursor_ == end_) return fail_at(end_, "EOF while parsing an object");
+    if (*cursor_ == '}') return fail_at(cursor_, "trailing comma");
+  }
+  cursor.first = false;
+  if (*cursor_ != '"') return fail_at(cursor_, "key must be a string");
+  member_name_start_ = cursor_;
+  if (!scan_string(name)) return false;
+  skip_whitespace();
+  if (cursor_ == end_) return fail_at(end_, "EOF while parsing an object");
+  if (*cursor_ != ':') return fail_at(cursor_, "expected `:`");
+  ++cursor_;
+  return true;
+}
+
+bool TextReader::finish() {
+  if (failed_) return false;
+  skip_whitespace();
+  if (cursor_ != end_) return fail_at(cursor_, "trailing characters");
+  return true;
+}
+
+// ---------------------------------------------------------------- record faults
+
+bool TextReader::fail_invalid_type(std::string_view expected) {
+  const char* at = value_start_;
+  std::string found;
+  switch (peek()) {
+    case Token::Error:
+      return false;
+    case Token::Null:
+      if (!read_null()) return false;
+      found = "null";
+      break;
+    case Token::Bool: {
+      bool flag = false;
+      if (!read_bool(flag)) return false;
+      found = flag ? "boolean `true`" : "boolean `false`";
+      break;
+    }
+    case Token::Number: {
+      Number number;
+      if (!scan_number(number)) return false;
+      found = describe_number(number);
+      break;
+    }
+    case Token::String: {
+      std::string_view text;
+      if (!scan_string(text)) return false;
+      found = describe_text(text);
+      break;
+    }
+    case Token::Array:
+      found = "sequence";
+      break;
+    case Token::Object:
+      found = "map";
+      break;
+  }
+  (void)at;
+  return fail_at(value_start_, "invalid type: " + found + ", expected " + std::string(expected));
+}
+
+bool TextReader::fail_invalid_type(std::string_view found, std::string_view expected) {
+  return fail_at(value_start_, "invalid type: " + std::string(found) + ", expected " + std::string(expected));
+}
+
+bool TextReader::fail_invalid_value(std::string_view found, std::string_view expected) {
+  return fail_at(value_start_, "invalid value: " + std::string(found) + ", expected " + std::string(expected));
+}
+
+bool TextReader::fail_at_value(std::string message) { return fail_at(value_start_, message); }
+
+bool TextReader::fail_at_member_name(std::string message) { return fail_at(member_name_start_, message); }
+
+bool TextReader::fail_after_object(std::string message) { return fail_at(cursor_ - 1, message); }
+
+bool TextReader::fail_invalid_length(std::size_t count, std::string_view expected) {
+  return fail_at(cursor_ - 1, "invalid length " + std::to_string(count) + ", expected " + std::string(expected));
+}
+
+// ---------------------------------------------------------------- generic values
+
+bool TextReader::read_value(Value& value) {
+  if (peek() == Token::Error) return false;
+  return parse_into(value);
+}
+
+bool TextReader::parse_into(Value& value) {
+  switch (*cursor_) {
+    case 'n':
+      if (!read_null()) return false;
+      value = Value();
+      return true;
+    case 't':
+    case 'f': {
+      bool flag = false;
+      if (!read_bool(flag)) return false;
+      value = Value(flag);
+      return true;
+    }
+    case '"': {
+      std::string_view text;
+      if (!scan_string(text)) return false;
+      if (text.size() > Value::kMaxSize) return fail_at(cursor_ - 1, "string too long");
+      value = Value(text);
+      return true;
+    }
+    case '[':
+      return parse_array(value);
+    case '{':
+      return parse_object(value);
+    default: {
+      Number number;
+      if (!scan_number(number)) return false;
+      switch (number.kind) {
+        case Kind::Unsigned:
+          value = Value(number.unsigned_value);
+          break;
+        case Kind::Signed:
+          value = Value(number.signed_value);
+          break;
+        default:
+          value = Value(number.double_value);
+          break;
+      }
+      return true;
+    }
+  }
+}
+
+namespace {
+
+// Texts to come on the value's own level start after whitespace.
+inline bool starts_value(char c) {
+  return c == 'n' || c == 't' || c == 'f' || c == '"' || c == '[' || c == '{' || c == '-' || is_digit(c);
+}
+
+}  // namespace
+
+bool TextReader::parse_array(Value& value) {
+  ArrayCursor cursor;
+  if (!begin_array(cursor)) return false;
+  std::size_t base = element_stack_.size();
+  while (next_element(cursor)) {
+    skip_whitespace();
+    if (cursor_ == end_) return fail_at(end_, "EOF while parsing a value");
+    if (!starts_value(*cursor_)) return fail_at(cursor_, "expected value");
+    Value element;
+    if (!parse_into(element)) return false;
+    element_stack_.push_back(std::move(element));
+  }
+  if (failed_) {
+    element_stack_.resize(base);
+    return false;
+  }
+  std::size_t count = element_stack_.size() - base;
+  if (count > Value::kMaxSize) return fail_at(cursor_ - 1, "array too long");
+  Value* block = count == 0 ? nullptr : Value::allocate_elements(count);
+  std::uninitialized_move(element_stack_.begin() + static_cast<std::ptrdiff_t>(base), element_stack_.end(), block);
+  element_stack_.resize(base);
+  value = Value::adopt_array(block, static_cast<std::uint32_t>(count));
+  return true;
+}
+
+bool TextReader::parse_object(Value& value) {
+  ObjectCursor cursor;
+  if (!begin_object(cursor)) return false;
+  std::size_t base = member_stack_.size();
+  std::string_view name;
+  while (next_member(cursor, name)) {
+    if (name.size() > Value::kMaxSize) return fail_at(cursor_ - 1, "string too long");
+    Value key(name);
+    skip_whitespace();
+    if (cursor_ == end_) return fail_at(end_, "EOF while parsing a value");
+    if (!starts_value(*cursor_)) return fail_at(cursor_, "expected value");
+    Value member_value;
+    if (!parse_into(member_value)) return false;
+    member_stack_.push_back(Member{std::move(key), std::move(member_value)});
+  }
+  if (failed_) {
+    member_stack_.resize(base);
+    return false;
+  }
+  auto first = member_stack_.begin() + static_cast<std::ptrdiff_t>(base);
+  auto last = member_stack_.end();
+  // Text written by this system is already sorted; sort only when needed,
+  // stably, so that the last of equal names is the one kept.
+  bool strictly_sorted = true;
+  for (auto it = first; it != last && it + 1 != last; ++it) {
+    if (!((it)->key() < (it + 1)->key())) {
+      strictly_sorted = false;
+      break;
+    }
+  }
+  if (!strictly_sorted) {
+    std::stable_sort(first, last, [](const Member& a, const Member& b) { return a.key() < b.key(); });
+    auto kept = first;
+    for (auto it = first; it != last; ++it) {
+      if (it + 1 != last && (it + 1)->key() == it->key()) continue;  // a later one wins
+      if (kept != it) *kept = std::move(*it);
+      ++kept;
+    }
+    member_stack_.erase(kept, last);
+    last = member_stack_.end();
+    first = member_stack_.begin() + static_cast<std::ptrdiff_t>(base);
+  }
+  std::size_t count = static_cast<std::size_t>(last - first);
+  if (count > Value::kMaxSize) return fail_at(cursor_ - 1, "object too large");
+  Member* block = count == 0 ? nullptr : Value::allocate_members(count);
+  std::uninitialized_move(first, last, block);
+  member_stack_.resize(base);
+  value = Value::adopt_object(block, static_cast<std::uint32_t>(count));
+  return true;
+}
+
+bool TextReader::skip_value() {
+  if (peek() == Token::Error) return false;
+  return skip_any();
+}
+
+bool TextReader::skip_any() {
+  switch (*cursor_) {
+    case 'n':
+      return read_null();
+    case 't':
+    case 'f': {
+      bool flag = false;
+      return read_bool(flag);
+    }
+    case '"': {
+      std::string_view text;
+      return scan_string(text);
+    }
+    case '[': {
+      ArrayCursor cursor;
+      if (!begin_array(cursor)) return false;
+      while (next_element(cursor)) {
+        if (peek() == Token::Error || !skip_any()) return false;
+      }
+      return !failed_;
+    }
+    case '{': {
+      ObjectCursor cursor;
+      if (!begin_object(cursor)) return false;
+      std::string_view name;
+      while (next_member(cursor, name)) {
+        if (peek() == Token::Error || !skip_any()) return false;
+      }
+      return !failed_;
+    }
+    default: {
+      Number number;
+      return scan_number(number);
+    }
+  }
+}
+
+Result<Value> parse(std::string_view text) {
+  TextReader reader(text);
+  Value value;
+  if (!reader.read_value(value) || !reader.finish()) return reader.take_error();
+  return value;
+}
+
+}  // namespace orbanite::json
