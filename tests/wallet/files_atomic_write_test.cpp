@@ -68,6 +68,17 @@ TEST_F(AtomicFileTest, FailureLeavesTheTargetAndTheFolderAsTheyWere) {
   EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
 }
 
+// A new wallet's vault must never replace an existing one.
+TEST_F(AtomicFileTest, CreateRefusesAnExistingTargetAndKeepsIt) {
+  const fs::path target = folder_ / "Principal.vault";
+  ASSERT_FALSE(create_file_atomically(target, as_bytes("premier")));
+  auto again = create_file_atomically(target, as_bytes("second"));
+  EXPECT_EQ(again, std::errc::file_exists);
+  EXPECT_EQ(data_dir_.wallet_file("Principal.vault"), "premier");
+  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_EQ(folder_entries(), std::vector<std::string>{"Principal.vault"});
+}
+
 TEST_F(AtomicFileTest, ReadGivesTheBytesOrTheSystemError) {
   const std::string binary("\x00\x01\xff zéro", 9);
   ASSERT_FALSE(write_file_atomically(folder_ / "f.bin", std::string_view(binary)));

@@ -1,6 +1,7 @@
 #include "wallet/files/atomic_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -39,7 +40,21 @@ std::error_code sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::error_code write_file_atomically(const std::filesystem::path& path, ByteView content, mode_t mode) {
+std::error_code rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return last_error();
+  // File systems without the flag: link() refuses an existing target too.
+  if (::link(from.c_str(), to.c_str()) != 0) return last_error();
+  ::unlink(from.c_str());
+  return {};
+}
+
+namespace {
+
+enum class Target { Replace, MustBeAbsent };
+
+std::error_code write_through_temporary(const std::filesystem::path& path, ByteView content, mode_t mode,
+                                        Target target) {
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   // A short fixed-length name, so the temporary file fits wherever the target
@@ -53,12 +68,28 @@ std::error_code write_file_atomically(const std::filesystem::path& path, ByteVie
     error = last_error();
   }
   if (::close(fd) != 0 && !error) error = last_error();
-  if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = last_error();
+  if (!error) {
+    if (target == Target::Replace) {
+      if (::rename(temp.c_str(), path.c_str()) != 0) error = last_error();
+    } else {
+      error = rename_no_replace(temp, path);
+    }
+  }
   if (error) {
     ::unlink(temp.c_str());
     return error;
   }
   return sync_folder(folder);
+}
+
+}  // namespace
+
+std::error_code write_file_atomically(const std::filesystem::path& path, ByteView content, mode_t mode) {
+  return write_through_temporary(path, content, mode, Target::Replace);
+}
+
+std::error_code create_file_atomically(const std::filesystem::path& path, ByteView content, mode_t mode) {
+  return write_through_temporary(path, content, mode, Target::MustBeAbsent);
 }
 
 std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content, mode_t mode) {

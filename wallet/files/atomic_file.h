@@ -27,6 +27,17 @@ inline constexpr mode_t kPrivateFolderMode = 0700;
 [[nodiscard]] std::error_code write_file_atomically(const std::filesystem::path& path, std::string_view content,
                                                     mode_t mode = kPrivateFileMode);
 
+// As write_file_atomically, but only when `path` does not exist yet: fails
+// with EEXIST (file_exists) instead of replacing it, with no window between
+// the check and the creation. For files that must never be overwritten
+// without the user's consent (a new wallet's vault).
+[[nodiscard]] std::error_code create_file_atomically(const std::filesystem::path& path, ByteView content,
+                                                     mode_t mode = kPrivateFileMode);
+
+// Renames `from` to `to` unless `to` exists (EEXIST then); nothing is ever
+// replaced.
+[[nodiscard]] std::error_code rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The whole file. Gives the system error, empty on success.
 [[nodiscard]] std::error_code read_whole_file(const std::filesystem::path& path, std::string& content);
 

@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,16 +50,6 @@ std::string migration_stem(const fs::path& folder, const std::array<bool, 3>& pr
   }
 }
 
-// Moves without ever replacing the target, which a plain rename would do.
-bool move_no_replace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // File systems without the flag: link() also refuses an existing target.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
-}
-
 }  // namespace
 
 void migrate_legacy_files() {
@@ -78,7 +66,7 @@ void migrate_legacy_files() {
   for (std::size_t i = 0; i < kLegacyFiles.size(); ++i) {
     if (!present[i]) continue;
     const fs::path target = *folder / (stem + std::string(kLegacyFiles[i].new_suffix));
-    if (move_no_replace(*folder / kLegacyFiles[i].old_name, target)) ::chmod(target.c_str(), kPrivateFileMode);
+    if (!rename_no_replace(*folder / kLegacyFiles[i].old_name, target)) ::chmod(target.c_str(), kPrivateFileMode);
   }
 }
 

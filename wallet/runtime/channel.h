@@ -49,6 +49,8 @@ struct SendOutcome {
 template <typename T>
 class Sender {
  public:
+  // Connected to nothing: every send fails and hands the value back.
+  Sender() = default;
   Sender(const Sender& other) : shared_(other.shared_) { attach(); }
   Sender& operator=(const Sender& other) {
     if (this != &other) {
@@ -115,6 +117,8 @@ class Sender {
 template <typename T>
 class Receiver {
  public:
+  // Connected to nothing: never gives a value.
+  Receiver() = default;
   Receiver(Receiver&& other) noexcept = default;
   Receiver& operator=(Receiver&& other) noexcept {
     if (this != &other) {
