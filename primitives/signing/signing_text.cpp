@@ -37,9 +37,18 @@ class SigningTextWriter {
     const auto length = static_cast<std::int32_t>(value.size());
     std::int32_t i = 0;
     while (i < length) {
+      // Runs of printable ASCII other than the two escaped ones, the bulk of
+      // every text (hex), go out whole.
+      std::int32_t run = i;
+      while (run < length && bytes[run] >= 0x20 && bytes[run] < 0x7f && bytes[run] != '\\' && bytes[run] != '"') ++run;
+      if (run > i) {
+        raw(value.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(run - i)));
+        i = run;
+        continue;
+      }
       const std::uint8_t b = bytes[i];
-      if (b >= 0x20 && b < 0x7f) {  // printable ASCII, the bulk of every text (hex)
-        if (b == '\\' || b == '"') raw('\\');
+      if (b == '\\' || b == '"') {
+        raw('\\');
         raw(static_cast<char>(b));
         ++i;
         continue;

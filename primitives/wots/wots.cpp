@@ -1,5 +1,6 @@
 #include "primitives/wots/wots.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "primitives/common/encoding.h"
@@ -7,6 +8,7 @@
 #include "primitives/network_constants.h"
 #include "primitives/precondition.h"
 #include "primitives/wots/sha512_core.h"
+#include "primitives/wots/sha512_x4.h"
 
 namespace orbanite {
 namespace {
@@ -33,8 +35,27 @@ std::string pepper_tag() {
 void finish_keypair(WotsKeypair& pair) {
   const ChainBlock block = wots_detail::make_chain_block(pair.pepper);
   std::uint8_t ends[kWotsChainCount * kWotsValueSize];
+  std::size_t c = 0;
+  if (wots_detail::chain_x4_available()) {
+    // Four chains at a time; the last group of two fills its spare lanes
+    // with the same two chains and keeps only the first results.
+    std::uint64_t lanes[4][8];
+    for (; c < kWotsChainCount; c += 4) {
+      std::uint8_t chains[4];
+      for (std::size_t l = 0; l < 4; ++l) {
+        const std::size_t chain = c + l < kWotsChainCount ? c + l : c + (l & 1);
+        chains[l] = static_cast<std::uint8_t>(chain);
+        wots_detail::load_words(pair.secret_chains[chain].data(), lanes[l]);
+      }
+      wots_detail::chain_run_x4(block, lanes, chains, 0, kWotsSteps);
+      for (std::size_t l = 0; l < 4 && c + l < kWotsChainCount; ++l) {
+        wots_detail::store_words(lanes[l], ends + (c + l) * kWotsValueSize);
+      }
+    }
+    secure_wipe(lanes, sizeof lanes);
+  }
   std::uint64_t value[8];
-  for (std::size_t c = 0; c < kWotsChainCount; ++c) {
+  for (; c < kWotsChainCount; ++c) {
     wots_detail::load_words(pair.secret_chains[c].data(), value);
     block.run(value, static_cast<std::uint8_t>(c), 0, kWotsSteps);
     wots_detail::store_words(value, ends + c * kWotsValueSize);
@@ -126,32 +147,69 @@ std::vector<std::string> wots_sign(std::span<const SecretBytes> secret_chains, c
   require(secret_chains.size() >= kWotsChainCount, "WOTS signing needs 66 secret chains");
   const auto steps = wots_message_steps(digest);
   const ChainBlock block = wots_detail::make_chain_block(pepper);
-  std::vector<std::string> signature;
-  signature.reserve(kWotsChainCount);
-  std::uint64_t value[8];
-  std::uint8_t bytes[kWotsValueSize];
+
+  // Every chain's working value as words, and the steps already taken.
+  std::uint64_t values[kWotsChainCount][8];
+  unsigned done[kWotsChainCount] = {};
+  std::size_t pending[kWotsChainCount];
+  std::size_t pending_count = 0;
   for (std::size_t i = 0; i < kWotsChainCount; ++i) {
     const SecretBytes& start = secret_chains[i];
-    const auto chain = static_cast<std::uint8_t>(i);
-    if (steps[i] == 0) {
-      signature.push_back(hex_encode(start));
-      continue;
-    }
-    unsigned done = 0;
+    if (steps[i] == 0) continue;  // the start itself is the signature value
     if (start.size() == kWotsValueSize) {
-      wots_detail::load_words(start.data(), value);
+      wots_detail::load_words(start.data(), values[i]);
     } else {
       // Only a foreign start of another length: its first step is a longer message.
-      Sha512Digest first = wots_chain_step(start, pepper, chain, 0);
-      wots_detail::load_words(first.data(), value);
+      Sha512Digest first = wots_chain_step(start, pepper, static_cast<std::uint8_t>(i), 0);
+      wots_detail::load_words(first.data(), values[i]);
       secure_wipe(first.data(), first.size());
-      done = 1;
+      done[i] = 1;
     }
-    block.run(value, chain, done, steps[i]);
-    wots_detail::store_words(value, bytes);
+    pending[pending_count++] = i;
+  }
+
+  // Four lanes run the steps that four chains of similar length share; each
+  // chain then finishes alone.
+  if (wots_detail::chain_x4_available()) {
+    std::sort(pending, pending + pending_count, [&](std::size_t x, std::size_t y) {
+      return steps[x] - done[x] > steps[y] - done[y];
+    });
+    std::uint64_t lanes[4][8];
+    for (std::size_t g = 0; g + 4 <= pending_count; g += 4) {
+      const std::size_t* group = pending + g;
+      const unsigned from = done[group[0]];
+      if (done[group[1]] != from || done[group[2]] != from || done[group[3]] != from) continue;
+      const unsigned shared = steps[group[3]] - from;  // the shortest of the four
+      std::uint8_t chains[4];
+      for (int l = 0; l < 4; ++l) {
+        chains[l] = static_cast<std::uint8_t>(group[l]);
+        std::memcpy(lanes[l], values[group[l]], sizeof lanes[l]);
+      }
+      wots_detail::chain_run_x4(block, lanes, chains, from, from + shared);
+      for (int l = 0; l < 4; ++l) {
+        std::memcpy(values[group[l]], lanes[l], sizeof lanes[l]);
+        done[group[l]] = from + shared;
+      }
+    }
+    secure_wipe(lanes, sizeof lanes);
+  }
+  for (std::size_t k = 0; k < pending_count; ++k) {
+    const std::size_t i = pending[k];
+    block.run(values[i], static_cast<std::uint8_t>(i), done[i], steps[i]);
+  }
+
+  std::vector<std::string> signature;
+  signature.reserve(kWotsChainCount);
+  std::uint8_t bytes[kWotsValueSize];
+  for (std::size_t i = 0; i < kWotsChainCount; ++i) {
+    if (steps[i] == 0) {
+      signature.push_back(hex_encode(secret_chains[i]));
+      continue;
+    }
+    wots_detail::store_words(values[i], bytes);
     signature.push_back(hex_encode(ByteView(bytes, sizeof bytes)));
   }
-  secure_wipe(value, sizeof value);
+  secure_wipe(values, sizeof values);
   secure_wipe(bytes, sizeof bytes);
   return signature;
 }

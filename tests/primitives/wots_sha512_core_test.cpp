@@ -6,6 +6,7 @@
 
 #include "primitives/common/encoding.h"
 #include "primitives/common/hash.h"
+#include "primitives/wots/sha512_x4.h"
 #include "primitives/wots/wots.h"
 
 namespace orbanite {
@@ -81,6 +82,27 @@ TEST(WotsSha512Core, ChainStepOfOtherLengthsHashesTheWholeValue) {
     const Bytes value = pseudo_random_bytes(rng, size);
     const std::uint8_t suffix[3] = {0, 7, 200};
     EXPECT_EQ(wots_chain_step(value, pepper, 7, 200), sha512({value, pepper, ByteView(suffix)})) << size;
+  }
+}
+
+// The four-lane run: each lane on its own chain index, from a step other than
+// 0, equals the one-lane run.
+TEST(WotsSha512Core, FourLaneRunEqualsOneLaneRuns) {
+  if (!wots_detail::chain_x4_available()) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937_64 rng(19);
+  WotsPepper pepper;
+  for (auto& b : pepper) b = static_cast<std::uint8_t>(rng());
+  const wots_detail::ChainBlock block = wots_detail::make_chain_block(pepper);
+  const std::uint8_t chains[4] = {0, 65, 7, 255};
+  std::uint64_t lanes[4][8];
+  std::uint64_t expected[4][8];
+  for (int l = 0; l < 4; ++l) {
+    for (int i = 0; i < 8; ++i) lanes[l][i] = expected[l][i] = rng();
+    block.run(expected[l], chains[l], 250, 256);
+  }
+  wots_detail::chain_run_x4(block, lanes, chains, 250, 256);
+  for (int l = 0; l < 4; ++l) {
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(lanes[l][i], expected[l][i]) << "lane " << l << " word " << i;
   }
 }
 
