@@ -166,7 +166,7 @@ void TextReader::skip_whitespace() {
 }
 
 bool TextReader::enter() {
-  if (++depth_ > kMaxDepth) return fail_at(cursor_, "recursion limit exceeded");
+  if (++depth_ > kMaxDepth) return fail_at(cursor_ - 1, "recursion limit exceeded");
   return true;
 }
 

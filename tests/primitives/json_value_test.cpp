@@ -1,0 +1,180 @@
+// Generic values and the compact writer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "primitives/json/json.h"
+#include "primitives/precondition.h"
+
+namespace {
+
+using orbanite::json::Kind;
+using orbanite::json::parse;
+using orbanite::json::to_text;
+using orbanite::json::Value;
+using orbanite::json::Writer;
+
+TEST(JsonWriter, TextEscapes) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"plain", R"("plain")"},
+      {"", R"("")"},
+      {"\"\\", R"("\"\\")"},
+      {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
+      {std::string("\x01\x1f\x00", 3), R"("\u0001\u001f\u0000")"},
+      {"/\x7f", "\"/\x7f\""},
+      {"\xc3\xa9l\xc3\xa8ve \xf0\x9f\x94\x90", "\"\xc3\xa9l\xc3\xa8ve \xf0\x9f\x94\x90\""},
+      {"a\"b\\c\td\x01/\xc3\xa9", "\"a\\\"b\\\\c\\td\\u0001/\xc3\xa9\""},
+      // Escapes beyond the first 16 bytes and at a block edge.
+      {std::string(15, 'x') + "\"" + std::string(20, 'y') + "\n", "\"" + std::string(15, 'x') + "\\\"" + std::string(20, 'y') + "\\n\""},
+  };
+  for (const Case& c : cases) {
+    Writer out;
+    out.string(c.text);
+    EXPECT_EQ(std::move(out).finish(), c.written);
+  }
+}
+
+TEST(JsonWriter, Numbers) {
+  Writer out;
+  out.begin_array();
+  out.u64(0);
+  out.u64(18446744073709551615ull);
+  out.i64(-5);
+  out.i64(std::numeric_limits<std::int64_t>::min());
+  out.f64(0.0);
+  out.f64(-0.0);
+  out.f64(1.5);
+  out.f64(100.0);
+  out.f64(1e300);
+  out.f64(0.1);
+  out.f64(5e-324);
+  out.f64(std::nan(""));
+  out.f64(std::numeric_limits<double>::infinity());
+  out.end_array();
+  EXPECT_EQ(std::move(out).finish(),
+            "[0,18446744073709551615,-5,-9223372036854775808,0.0,-0.0,1.5,100.0,1e+300,0.1,5e-324,null,null]");
+}
+
+TEST(JsonWriter, SeparatorsAndMemberHelpers) {
+  Writer out;
+  out.begin_object();
+  orbanite::json::write_u64_field(out, "fee", 7);
+  orbanite::json::write_string_field(out, "public_key", "k");
+  orbanite::json::write_map_field(out, "payloads", std::map<std::string, std::string>{{"b", "2"}, {"a", "1"}});
+  orbanite::json::write_string_set_field(out, "seen", std::vector<std::string>{});
+  out.key("words");
+  std::vector<std::uint64_t> words{1, 2};
+  orbanite::json::write_u64_list(out, words);
+  auto entry = parse(R"({"z":[1,{}],"a":null})");
+  ASSERT_TRUE(entry.ok());
+  orbanite::json::write_json_entry(out, "entry", *entry);
+  out.key("empty");
+  orbanite::json::write_json_array(out, {});
+  out.end_object();
+  EXPECT_EQ(std::move(out).finish(),
+            R"({"fee":7,"public_key":"k","payloads":{"a":"1","b":"2"},"seen":[],"words":[1,2],)"
+            R"("entry":{"a":null,"z":[1,{}]},"empty":[]})");
+}
+
+TEST(JsonWriter, GrowsFromAReusedBuffer) {
+  std::string reused = "prefix";
+  reused.reserve(4);
+  Writer out(std::move(reused));
+  out.begin_array();
+  for (int i = 0; i < 10000; ++i) out.string("0123456789abcdef0123456789abcdef");
+  out.end_array();
+  std::string text = std::move(out).finish();
+  EXPECT_EQ(text.substr(0, 8), "prefix[\"");
+  EXPECT_EQ(text.size(), 6 + 2 + 10000 * 34 + 9999);
+}
+
+TEST(JsonValue, BuildsSortedObjectsByHand) {
+  Value body = Value::object();
+  body.set("price_sats", 12);
+  body.set("amount_flames", std::uint64_t{18446744073709551615ull});
+  body.set("order_type", "sell");
+  body.set("htlc_hash", nullptr);
+  body.set("expires_at", std::int64_t{-3});
+  Value list = Value::array();
+  list.push_back(1.25);
+  list.push_back(true);
+  list.push_back(Value::object());
+  body.set("list", std::move(list));
+  body.set("price_sats", 13);  // replaces
+  EXPECT_EQ(to_text(body),
+            R"({"amount_flames":18446744073709551615,"expires_at":-3,"htlc_hash":null,)"
+            R"("list":[1.25,true,{}],"order_type":"sell","price_sats":13})");
+  EXPECT_TRUE(body.erase("list"));
+  EXPECT_FALSE(body.erase("list"));
+  EXPECT_EQ(body.size(), 5u);
+  EXPECT_EQ(body.find("order_type")->text(), "sell");
+  body.set("aaa", "first");
+  EXPECT_EQ(body.members()[0].key(), "aaa");
+}
+
+TEST(JsonValue, CopiesAreDeepAndCompareByContent) {
+  auto parsed = parse(R"({"a":[1,-2,3.5,"long text over eight bytes",{"b":null}],"c":"short"})");
+  ASSERT_TRUE(parsed.ok());
+  Value copy = *parsed;
+  EXPECT_EQ(copy, *parsed);
+  copy.find("a")->push_back("more");
+  EXPECT_NE(copy, *parsed);
+  EXPECT_EQ(to_text(*parsed), R"({"a":[1,-2,3.5,"long text over eight bytes",{"b":null}],"c":"short"})");
+  Value moved = std::move(copy);
+  EXPECT_TRUE(copy.is_null());  // NOLINT: the moved-from value is null by contract
+  EXPECT_EQ(moved.find("a")->size(), 6u);
+  // Integer kinds and doubles are different values; so are 0.0 and -0.0.
+  EXPECT_NE(Value(1), Value(1.0));
+  EXPECT_NE(Value(0.0), Value(-0.0));
+  EXPECT_EQ(Value(std::int64_t{5}), Value(std::uint64_t{5}));
+  EXPECT_EQ(Value(std::int64_t{5}).kind(), Kind::Unsigned);
+}
+
+TEST(JsonValue, Getters) {
+  EXPECT_EQ(Value(7).get_u64(), 7u);
+  EXPECT_EQ(Value(-7).get_u64(), std::nullopt);
+  EXPECT_EQ(Value(-7).get_i64(), -7);
+  EXPECT_EQ(Value(std::uint64_t{1} << 63).get_i64(), std::nullopt);
+  EXPECT_EQ(Value(2.5).get_u64(), std::nullopt);
+  EXPECT_EQ(Value(2).get_f64(), 2.0);
+  EXPECT_EQ(Value("x").get_text(), "x");
+  EXPECT_EQ(Value(1).get_text(), std::nullopt);
+  EXPECT_EQ(Value(false).get_bool(), false);
+  EXPECT_EQ(Value().get_bool(), std::nullopt);
+}
+
+TEST(JsonValue, MisuseIsABrokenPrecondition) {
+  Value number(1);
+  EXPECT_THROW(number.push_back(2), orbanite::PreconditionError);
+  EXPECT_THROW(number.set("a", 1), orbanite::PreconditionError);
+  Value array = Value::array();
+  EXPECT_THROW(array[0], orbanite::PreconditionError);
+  EXPECT_EQ(number.find("a"), nullptr);
+  EXPECT_TRUE(number.elements().empty());
+}
+
+TEST(JsonValue, RoundTripThroughText) {
+  const char* texts[] = {
+      R"({"fee":10,"inputs":[],"outputs":[{"lattice_commitment":{"t_vector":[0,18446744073709551615]}}],"public_key":"","tx_type":{"HTLCLock":{"hash":"ab","timeout_block":5}},"wots_signature":null})",
+      R"([null,true,false,-1,0.5,1e-7,"\u0000\u001f\"\\",[[[]]],{}])",
+  };
+  for (const char* text : texts) {
+    auto first = parse(text);
+    ASSERT_TRUE(first.ok()) << first.error();
+    std::string written = to_text(*first);
+    auto second = parse(written);
+    ASSERT_TRUE(second.ok()) << second.error();
+    EXPECT_EQ(*second, *first);
+    EXPECT_EQ(to_text(*second), written);
+  }
+}
+
+}  // namespace
