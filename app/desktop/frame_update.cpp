@@ -1,0 +1,20 @@
+#include "app/desktop/frame_update.h"
+
+#include "app/gui/repaint.h"
+#include "app/gui/theme.h"
+#include "app/state/message_application.h"
+#include "app/state/refresh.h"
+#include "app/ui/router.h"
+
+namespace orbanite::app {
+
+void frame_update(WalletApp& app, const GuiContext& gui, gui::PlatformFrame& frame) {
+  gui::apply_theme(ImGui::GetStyle(), app.dark_mode);
+  const ui::Style style{gui::theme_colors(app.dark_mode), frame.fonts};
+  periodic_refresh(app, gui, frame.now);
+  frame.request_repaint_after(std::chrono::seconds(1));
+  drain_ui_channel(app, gui);
+  ui::draw_panels(app, style, gui, frame.background);
+}
+
+}  // namespace orbanite::app

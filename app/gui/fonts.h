@@ -1,0 +1,57 @@
+// The fonts of the interface: Noto Sans (regular and bold) with a symbol
+// and emoji font merged behind it, rasterised by FreeType at every text
+// size the screens use.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "imgui.h"
+
+namespace orbanite::gui {
+
+// The key under which the embedded text font is registered.
+inline constexpr std::string_view kUniversalFontKey = "ma_police_universelle";
+
+// Body text size, in points (the toolkit's default style).
+inline constexpr float kBodyTextSize = 15.0f;
+// The toolkit's heading style.
+inline constexpr float kHeadingTextSize = 20.0f;
+
+class FontLibrary {
+ public:
+  // Adds the fonts to `atlas` (which must be empty) and builds it. The first
+  // font added, the body font, becomes the atlas's default font.
+  void build(ImFontAtlas& atlas);
+
+  ImFont* body() const { return regular(kBodyTextSize); }
+  ImFont* heading() const { return bold(kHeadingTextSize); }
+  // The font of the nearest size built.
+  ImFont* regular(float size) const { return nearest(regular_, size); }
+  ImFont* bold(float size) const { return nearest(bold_, size); }
+
+ private:
+  struct Sized {
+    float size;
+    ImFont* font;
+  };
+  static ImFont* nearest(const std::vector<Sized>& fonts, float size);
+
+  std::vector<Sized> regular_;
+  std::vector<Sized> bold_;
+};
+
+// Code points that are drawn with no width and no ink (variation selectors,
+// the zero-width joiner): the fonts have no glyph for them.
+bool is_invisible_code_point(ImWchar code_point);
+
+// Selects a font for the lifetime of the object.
+class ScopedFont {
+ public:
+  explicit ScopedFont(ImFont* font) { ImGui::PushFont(font); }
+  ~ScopedFont() { ImGui::PopFont(); }
+  ScopedFont(const ScopedFont&) = delete;
+  ScopedFont& operator=(const ScopedFont&) = delete;
+};
+
+}  // namespace orbanite::gui

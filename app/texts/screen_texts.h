@@ -1,0 +1,75 @@
+// Texts of the screens drawn by the router: headings, and the controls of
+// the wallet picker, welcome, unlock and settings screens.
+#pragma once
+
+#include <string_view>
+
+namespace orbanite::app::texts {
+
+// Headings.
+inline constexpr std::string_view kPickerHeading = "🗄 Sélectionnez un Zadeduvovi";
+inline constexpr std::string_view kWelcomeHeading = "Bienvenue dans le Zadeduvovi";
+inline constexpr std::string_view kCreateHeading = "Créer un Nouveau Zadeduvovi";
+inline constexpr std::string_view kRestoreHeading = "Restaurer un Zadeduvovi";
+inline constexpr std::string_view kUnlockHeading = "Déchiffrement du Zadeduvovi";
+inline constexpr std::string_view kDashboardHeading = "VALEUR TOTALE DU COFFRE";
+inline constexpr std::string_view kDexHeading = "⚡ DEX : Échange (ORBA ↔ BTC)";
+inline constexpr std::string_view kHistoryHeading = "📜 Historique des Transactions";
+inline constexpr std::string_view kSettingsHeading = "⚙ Paramètres du Zadeduvovi";
+inline constexpr std::string_view kSendHeading = "💸 Envoyer des fonds";
+inline constexpr std::string_view kLotteryHeading = "🎰 Loterie Cypherpunk";
+inline constexpr std::string_view kMessagesHeading = "✉ Messages & Notaire";
+inline constexpr std::string_view kSequencersHeading = "🌐 Séquenceurs & Interopérabilité L2";
+inline constexpr std::string_view kBridgeHeading = "🌉 Bridge : Transférer vers un L2";
+inline constexpr std::string_view kNamesHeading = "🏷 Registre des Noms (ONS)";
+inline constexpr std::string_view kRefresh = "🔄 Rafraîchir";
+
+// Wallet picker.
+inline constexpr std::string_view kPickerOpenPrefix = "🔓 Ouvrir : ";
+inline constexpr std::string_view kPickerDelete = "🗑";
+inline constexpr std::string_view kPickerDeletedBefore = "🗑 Portefeuille '";
+inline constexpr std::string_view kPickerDeletedAfter = "' supprimé.";
+inline constexpr std::string_view kPickerCreateLabel = "Créer un nouveau portefeuille :";
+inline constexpr std::string_view kPickerAliasHint = "Ex: DeFi, Épargne...";
+inline constexpr std::string_view kPickerAdd = "➕ Ajouter";
+
+// Welcome screen.
+inline constexpr std::string_view kWelcomeCreate = "⚡ Créer un nouveau Coffre";
+inline constexpr std::string_view kWelcomeRestore = "📜 Restaurer avec 48 mots";
+inline constexpr std::string_view kWelcomeScan = "📷 Scanner un QR Code (Image)";
+inline constexpr std::string_view kBack = "⬅ Retour";
+inline constexpr std::string_view kStrongPasswordHint = "Mot de passe robuste";
+inline constexpr std::string_view kConfirmPasswordHint = "Confirmer le mot de passe";
+inline constexpr std::string_view kGenerateKeys = "Générer les Clés Quantiques";
+inline constexpr std::string_view kPhraseHint = "mot1 mot2 mot3...";
+inline constexpr std::string_view kUnknownWordsPrefix = "⚠️ Mots inconnus : ";
+inline constexpr std::string_view kCounterPrefix = "Compteur : ";
+inline constexpr std::string_view kCounterSuffix = " / 48 mots";
+inline constexpr std::string_view kNewPasswordHint = "Nouveau Mot de passe";
+inline constexpr std::string_view kConfirmHint = "Confirmer";
+inline constexpr std::string_view kRestoreVault = "Restaurer le Coffre";
+inline constexpr std::string_view kEmptyPassword = "❌ Le mot de passe ne peut pas être vide.";
+inline constexpr std::string_view kPasswordsDiffer = "❌ Les mots de passe ne correspondent pas.";
+inline constexpr std::string_view kNeed48Words = "❌ Vous devez fournir exactement 48 mots.";
+inline constexpr std::string_view kFixInvalidWords = "❌ Veuillez corriger les mots invalides.";
+inline constexpr std::string_view kGenerating = "Génération des clés en cours (Kyber + BIP39)...";
+inline constexpr std::string_view kRestoring = "Restauration et dérivation des clés...";
+
+// Unlock screen.
+inline constexpr std::string_view kOpenVault = "Ouvrir le Coffre";
+inline constexpr std::string_view kDecrypting = "Déchiffrement en cours...";
+inline constexpr std::string_view kPasswordRequired = "❌ Mot de passe requis.";
+
+// Settings screen and the secret-seed window.
+inline constexpr std::string_view kVersionPrefix = "Version : ";
+inline constexpr std::string_view kVersion = "2.1.14";
+inline constexpr std::string_view kRevealPrompt = "Entrez votre mot de passe pour révéler le secret absolu :";
+inline constexpr std::string_view kRevealButton = "👁 Déchiffrer le Coffre";
+inline constexpr std::string_view kVerifying = "Vérification en cours...";
+inline constexpr std::string_view kPhraseLabel = "Votre phrase secrète (48 mots) :";
+inline constexpr std::string_view kShowQr = "🖼 Afficher le QR Code";
+inline constexpr std::string_view kHidePhrase = "🙈 Cacher la phrase secrète";
+inline constexpr std::string_view kSeedWarning = "Ne montrez ceci à personne !";
+inline constexpr std::string_view kClose = "Fermer";
+
+}  // namespace orbanite::app::texts

@@ -1,0 +1,219 @@
+#include "app/ui/router.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "app/state/navigation.h"
+#include "app/texts/navigation_texts.h"
+#include "app/ui/screens.h"
+#include "imgui_internal.h"
+
+namespace orbanite::app::ui {
+namespace {
+
+struct FrameRow {
+  Screen screen;
+  ScreenFrame frame;
+};
+
+constexpr FrameRow kFrames[] = {
+    {Screen::VaultPicker, {0.20f, 30, 12}}, {Screen::Welcome, {0.35f, 25, 12}},
+    {Screen::Unlock, {0.65f, 20, 10}},      {Screen::Dashboard, {0.05f, 5, 12}},
+    {Screen::Dex, {0.05f, 20, 12}},         {Screen::History, {0.10f, 20, 12}},
+    {Screen::Settings, {0.15f, 20, 10}},    {Screen::Send, {0.15f, 25, 12}},
+    {Screen::Lottery, {0.15f, 25, 12}},     {Screen::Messages, {0.10f, 20, 12}},
+    {Screen::Sequencers, {0.10f, 20, 12}},  {Screen::Bridge, {0.15f, 25, 12}},
+    {Screen::NameRegistry, {0.10f, 20, 12}},
+};
+
+// The widest a screen's frame grows, and the room kept beside it.
+constexpr float kFrameMaxWidth = 380.0f;
+constexpr float kFrameSideRoom = 10.0f;
+
+constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+
+void draw_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
+  switch (app.screen) {
+    case Screen::VaultPicker: vault_picker_screen(app, style); break;
+    case Screen::Welcome: welcome_screen(app, style); break;
+    case Screen::Unlock: unlock_screen(app, style); break;
+    case Screen::Dashboard: dashboard_screen(app, style); break;
+    case Screen::Dex: dex_screen(app, style, gui); break;
+    case Screen::History: history_screen(app, style, gui); break;
+    case Screen::Settings: settings_screen(app, style); break;
+    case Screen::Send: send_screen(app, style); break;
+    case Screen::Lottery: lottery_screen(app, style); break;
+    case Screen::Messages: messages_screen(app, style, gui); break;
+    case Screen::Sequencers: sequencers_screen(app, style); break;
+    case Screen::Bridge: bridge_screen(app, style); break;
+    case Screen::NameRegistry: name_registry_screen(app, style); break;
+  }
+}
+
+// A frame of fill `fill`, margin and corner radius from `frame`, as tall as
+// what it held on the previous frame, centred in the panel.
+template <typename Content>
+void framed(Screen screen, const ScreenFrame& frame, const gui::Rgba& fill, Content&& content) {
+  ImGui::PushID(static_cast<int>(screen));
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID height_key = ImGui::GetID("frame_height");
+  const float available = ImGui::GetContentRegionAvail().x;
+  const float width = std::max(1.0f, std::min(kFrameMaxWidth, available - 2 * kFrameSideRoom));
+  const float height = storage->GetFloat(height_key, 0.0f);
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (available - width) * 0.5f));
+
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, gui::to_float(fill));
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, frame.radius);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(frame.margin, frame.margin));
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0f);
+  const bool visible = ImGui::BeginChild("screen_frame", ImVec2(width, height > 0 ? height : 1.0f), false,
+                                         ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
+                                             ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor();
+  if (visible) content();
+  // Measure what the content took, for the next frame's height.
+  const float used = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + frame.margin;
+  ImGui::EndChild();
+  storage->SetFloat(height_key, std::max(used, 2 * frame.margin));
+  ImGui::PopID();
+}
+
+template <typename Contents>
+void modal_window(std::string_view title, Contents&& contents) {
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  const std::string name(title);
+  if (ImGui::Begin(name.c_str(), nullptr,
+                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
+    contents();
+  }
+  ImGui::End();
+}
+
+}  // namespace
+
+ScreenFrame screen_frame(Screen screen) {
+  for (const auto& row : kFrames) {
+    if (row.screen == screen) return row.frame;
+  }
+  return {0.1f, 20, 12};
+}
+
+void navigation_menu(WalletApp& app, const GuiContext& gui) {
+  const float width = std::max(200.0f, ImGui::GetContentRegionAvail().x);
+  for (const MenuEntry& entry : menu_entries()) {
+    if (entry.separator_before) ImGui::Separator();
+    ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 0.5f));
+    const bool chosen = button(entry.label, ImVec2(width, 0));
+    ImGui::PopStyleVar();
+    if (chosen) {
+      if (entry.action == MenuAction::CloseWallet) wipe_toolkit_text_buffers();
+      choose_menu_entry(app, entry, gui);
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+void top_bar(WalletApp& app, const Style& style, const GuiContext& gui) {
+  const ImGuiStyle& toolkit = ImGui::GetStyle();
+  const float row_height = ImGui::GetFrameHeight();
+  const float row_top = ImGui::GetCursorPosY();
+  if (button(texts::kMenuButton, ImVec2(row_height + 6, row_height))) ImGui::OpenPopup("navigation");
+  ImGui::SetNextWindowSizeConstraints(ImVec2(200, 0), ImVec2(FLT_MAX, FLT_MAX));
+  if (ImGui::BeginPopup("navigation")) {
+    navigation_menu(app, gui);
+    ImGui::EndPopup();
+  }
+  ImGui::SameLine();
+  // The separator: a vertical line in the row.
+  const ImVec2 line_at = ImGui::GetCursorScreenPos();
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(line_at.x, line_at.y + 2), ImVec2(line_at.x, line_at.y + row_height - 2),
+                                      ImGui::GetColorU32(ImGuiCol_Separator));
+  ImGui::Dummy(ImVec2(1, row_height));
+  ImGui::SameLine();
+  const float left = ImGui::GetCursorPosX();
+
+  const std::string_view toggle = app.dark_mode ? texts::kThemeToLight : texts::kThemeToDark;
+  const float toggle_width = row_height + 6;
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  // The title, centred in what the toggle leaves; cut at the edges on a
+  // narrow window.
+  ImGui::PushFont(style.heading());
+  const ImVec2 title_size = ImGui::CalcTextSize(texts::kNetworkTitle.data(),
+                                                texts::kNetworkTitle.data() + texts::kNetworkTitle.size());
+  const float title_room = std::max(0.0f, right - toggle_width - toolkit.ItemSpacing.x - left);
+  const ImVec2 origin = ImGui::GetWindowPos();
+  const ImVec2 title_min(origin.x + left + std::max(0.0f, (title_room - title_size.x) * 0.5f),
+                         origin.y + row_top + (row_height - title_size.y) * 0.5f);
+  ImGui::RenderTextClipped(title_min, ImVec2(origin.x + left + title_room, title_min.y + title_size.y),
+                           texts::kNetworkTitle.data(), texts::kNetworkTitle.data() + texts::kNetworkTitle.size(),
+                           &title_size);
+  ImGui::PopFont();
+
+  ImGui::SetCursorPos(ImVec2(right - toggle_width, row_top));
+  if (button(toggle, "theme", ImVec2(toggle_width, row_height))) app.dark_mode = !app.dark_mode;
+}
+
+void top_panel(WalletApp& app, const Style& style, const GuiContext& gui) {
+  space(5);
+  top_bar(app, style, gui);
+  space(5);
+}
+
+void screen_router(WalletApp& app, const Style& style, const GuiContext& gui, const gui::Texture& background) {
+  const ImVec2 origin = ImGui::GetWindowPos();
+  const ImVec2 size = ImGui::GetWindowSize();
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  if (background.id != nullptr) {
+    draw->AddImage(background.id, origin, ImVec2(origin.x + size.x, origin.y + size.y));
+  } else {
+    draw->AddRectFilledMultiColor(origin, ImVec2(origin.x + size.x, origin.y + size.y), IM_COL32(20, 42, 68, 255),
+                                  IM_COL32(20, 42, 68, 255), IM_COL32(5, 9, 15, 255), IM_COL32(5, 9, 15, 255));
+  }
+  const ScreenFrame frame = screen_frame(app.screen);
+  ImGui::Dummy(ImVec2(0, size.y * frame.top_factor));
+  framed(app.screen, frame, style.colors.frame_fill, [&] { draw_screen(app, style, gui); });
+  space(10);
+}
+
+void draw_panels(WalletApp& app, const Style& style, const GuiContext& gui, const gui::Texture& background) {
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  const float top_height = std::max(20.0f, ImGui::GetFrameHeight() + 10.0f);
+
+  ImGui::SetNextWindowPos(viewport->Pos);
+  ImGui::SetNextWindowSize(ImVec2(viewport->Size.x, top_height));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  if (ImGui::Begin("##top_panel", nullptr, kPanelFlags | ImGuiWindowFlags_NoScrollbar)) {
+    top_panel(app, style, gui);
+    const ImVec2 at = ImGui::GetWindowPos();
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(at.x, at.y + top_height - 1),
+                                        ImVec2(at.x + viewport->Size.x, at.y + top_height - 1),
+                                        ImGui::GetColorU32(ImGuiCol_Separator));
+  }
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+
+  ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x, viewport->Pos.y + top_height));
+  ImGui::SetNextWindowSize(ImVec2(viewport->Size.x, std::max(1.0f, viewport->Size.y - top_height)));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
+  const bool open = ImGui::Begin("##central_panel", nullptr, kPanelFlags);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+  if (open) screen_router(app, style, gui, background);
+  ImGui::End();
+
+  if (app.screen == Screen::Settings && app.show_seed_window) {
+    modal_window(texts::kSecretSeedWindowTitle, [&] { secret_seed_window(app, style); });
+  }
+  if (app.show_payment_qr) {
+    modal_window(texts::kPaymentQrWindowTitle, [&] { payment_qr_window(app, style); });
+  }
+}
+
+}  // namespace orbanite::app::ui

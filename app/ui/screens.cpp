@@ -1,0 +1,331 @@
+#include "app/ui/screens.h"
+
+#include <string>
+#include <vector>
+
+#include "app/state/refresh.h"
+#include "app/texts/frame_texts.h"
+#include "app/texts/screen_texts.h"
+#include "imgui_internal.h"
+#include "wallet/files/active_wallet.h"
+#include "wallet/files/wallet_list.h"
+#include "wallet/vault/french_word_list.h"
+#include "wallet/vault/phrase_text.h"
+
+namespace orbanite::app::ui {
+namespace {
+
+constexpr std::string_view kWhiteSpace = " \t\n\r\f\v";
+
+bool blank(std::string_view text) { return text.find_first_not_of(kWhiteSpace) == std::string_view::npos; }
+
+std::string concat(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (auto part : parts) joined += part;
+  return joined;
+}
+
+// A heading row with a refresh button at its right end.
+bool heading_with_refresh(const Style& style, std::string_view title) {
+  const std::string_view refresh = texts::kRefresh;
+  const float button_width = ImGui::CalcTextSize(refresh.data(), refresh.data() + refresh.size()).x +
+                             ImGui::GetStyle().FramePadding.x * 2;
+  const float available = ImGui::GetContentRegionAvail().x;
+  ImGui::PushFont(style.heading());
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(40.0f, available - button_width - 8));
+  ImGui::TextUnformatted(title.data(), title.data() + title.size());
+  ImGui::PopTextWrapPos();
+  ImGui::PopFont();
+  ImGui::SameLine(std::max(0.0f, ImGui::GetWindowContentRegionMax().x - button_width));
+  return button(refresh, "refresh");
+}
+
+// The words of a typed phrase that are not in the French list, as typed.
+struct PhraseCheck {
+  std::size_t count = 0;
+  std::vector<std::string> unknown;
+};
+
+PhraseCheck check_phrase(std::string_view phrase) {
+  PhraseCheck check;
+  std::size_t at = 0;
+  while (at < phrase.size()) {
+    const auto start = phrase.find_first_not_of(kWhiteSpace, at);
+    if (start == std::string_view::npos) break;
+    auto end = phrase.find_first_of(kWhiteSpace, start);
+    if (end == std::string_view::npos) end = phrase.size();
+    const std::string_view word = phrase.substr(start, end - start);
+    ++check.count;
+    SecretString folded = vault::normalize_text(word, vault::NormalForm::kNfkd);
+    for (char& c : folded.mutable_str()) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (!vault::french_word_index(folded.view())) check.unknown.emplace_back(word);
+    at = end;
+  }
+  return check;
+}
+
+void welcome_choice(WalletApp& app, const Style& style) {
+  heading(style, texts::kWelcomeHeading);
+  space(20);
+  if (button(texts::kWelcomeCreate, ImVec2(300, 50))) {
+    app.welcome_view = 1;
+    app.status_line.clear();
+  }
+  space(10);
+  if (button(texts::kWelcomeRestore, ImVec2(300, 50))) {
+    app.welcome_view = 2;
+    app.status_line.clear();
+  }
+  space(10);
+  button(texts::kWelcomeScan, ImVec2(300, 50));  // picture scan: comes with the QR tools
+  status_line(app.status_line, kRed, 15);
+}
+
+bool passwords_acceptable(WalletApp& app) {
+  if (blank(app.password_input.view())) {
+    app.status_line = texts::kEmptyPassword;
+    return false;
+  }
+  if (app.password_input.view() != app.password_confirm.view()) {
+    app.status_line = texts::kPasswordsDiffer;
+    return false;
+  }
+  return true;
+}
+
+void welcome_create(WalletApp& app, const Style& style) {
+  if (button(texts::kBack)) app.welcome_view = 0;
+  space(10);
+  heading(style, texts::kCreateHeading);
+  space(15);
+  input_text("password", app.password_input, texts::kStrongPasswordHint, true);
+  input_text("confirm", app.password_confirm, texts::kConfirmPasswordHint, true);
+  space(20);
+  if (button(texts::kGenerateKeys, ImVec2(300, 40)) && passwords_acceptable(app)) {
+    app.status_line = texts::kGenerating;
+    if (app.tasks) app.tasks->create_vault(app.password_input.clone(), app.ui_sender);
+  }
+  status_line(app.status_line, kCyan, 10);
+}
+
+void welcome_restore(WalletApp& app, const Style& style) {
+  if (button(texts::kBack)) app.welcome_view = 0;
+  space(10);
+  heading(style, texts::kRestoreHeading);
+  space(15);
+  input_multiline("phrase", app.restore_phrase, texts::kPhraseHint, ImVec2(300, 100));
+  if (!ImGui::IsItemActive()) {
+    // Normalised while the field is not being edited, so the cursor of
+    // the toolkit's copy stays valid.
+    SecretString nfc = vault::normalize_text(app.restore_phrase.view(), vault::NormalForm::kNfc);
+    if (nfc.view() != app.restore_phrase.view()) app.restore_phrase = std::move(nfc);
+  }
+  const PhraseCheck check = check_phrase(app.restore_phrase.view());
+  if (!check.unknown.empty()) {
+    std::string listed;
+    for (const auto& word : check.unknown) {
+      if (!listed.empty()) listed += ", ";
+      listed += word;
+    }
+    space(10);
+    text(concat({texts::kUnknownWordsPrefix, listed}), kRed);
+  } else if (check.count != 0 && check.count != 48) {
+    space(10);
+    text(concat({texts::kCounterPrefix, std::to_string(check.count), texts::kCounterSuffix}), kOrange);
+  }
+  space(15);
+  input_text("password", app.password_input, texts::kNewPasswordHint, true);
+  space(5);
+  input_text("confirm", app.password_confirm, texts::kConfirmHint, true);
+  space(20);
+  if (button(texts::kRestoreVault, ImVec2(300, 40)) && passwords_acceptable(app)) {
+    if (check.count != 48) {
+      app.status_line = texts::kNeed48Words;
+    } else if (!check.unknown.empty()) {
+      app.status_line = texts::kFixInvalidWords;
+    } else {
+      app.status_line = texts::kRestoring;
+      if (app.tasks) app.tasks->restore_vault(app.restore_phrase.clone(), app.password_input.clone(), app.ui_sender);
+    }
+  }
+  status_line(app.status_line, kCyan, 10);
+}
+
+void titled(const Style& style, std::string_view title) { heading(style, title); }
+
+}  // namespace
+
+void vault_picker_screen(WalletApp& app, const Style& style) {
+  heading(style, texts::kPickerHeading);
+  space(20);
+  const std::vector<std::string> wallets = list_wallets();
+  for (std::size_t i = 0; i < wallets.size(); ++i) {
+    const std::string& name = wallets[i];
+    ImGui::PushID(static_cast<int>(i));  // two rows never share an id, whatever their names
+    const float delete_width = 45;
+    const float open_width = std::min(250.0f, ImGui::GetContentRegionAvail().x - delete_width -
+                                                  ImGui::GetStyle().ItemSpacing.x);
+    if (button(concat({texts::kPickerOpenPrefix, name}), "open", ImVec2(open_width, 45))) {
+      if (set_active_wallet(name)) {
+        app.screen = Screen::Unlock;
+        app.status_line.clear();
+      }
+    }
+    ImGui::SameLine();
+    ImGui::PushStyleColor(ImGuiCol_Button, kDarkRed);
+    const bool erase = button(texts::kPickerDelete, "delete", ImVec2(delete_width, 45));
+    ImGui::PopStyleColor();
+    if (erase) {
+      (void)delete_wallet(name);
+      app.status_line = concat({texts::kPickerDeletedBefore, name, texts::kPickerDeletedAfter});
+    }
+    ImGui::PopID();
+    space(10);
+  }
+  if (!app.status_line.empty() && !app.status_line.starts_with(texts::kSeedHandBack)) {
+    space(5);
+    text(app.status_line, kLightRed);
+  }
+  ImGui::Separator();
+  space(15);
+  text(texts::kPickerCreateLabel, kGrey);
+  space(5);
+  const float add_width = ImGui::CalcTextSize(texts::kPickerAdd.data(), texts::kPickerAdd.data() + texts::kPickerAdd.size()).x +
+                          ImGui::GetStyle().FramePadding.x * 2;
+  input_text("alias", app.new_wallet_alias, texts::kPickerAliasHint, false,
+             std::max(60.0f, ImGui::GetContentRegionAvail().x - add_width - ImGui::GetStyle().ItemSpacing.x));
+  ImGui::SameLine();
+  if (button(texts::kPickerAdd) && !app.new_wallet_alias.empty() && set_active_wallet(app.new_wallet_alias)) {
+    app.welcome_view = 0;
+    app.screen = Screen::Welcome;
+    app.status_line.clear();
+    app.new_wallet_alias.clear();
+  }
+}
+
+void welcome_screen(WalletApp& app, const Style& style) {
+  // Tested in order within one frame: a button that changes the view shows
+  // the next view's controls at once.
+  if (app.welcome_view == 0) welcome_choice(app, style);
+  if (app.welcome_view == 1) welcome_create(app, style);
+  if (app.welcome_view == 2) welcome_restore(app, style);
+}
+
+void unlock_screen(WalletApp& app, const Style& style) {
+  heading(style, texts::kUnlockHeading);
+  space(20);
+  input_text("password", app.password_input, texts::kStrongPasswordHint, true);
+  space(20);
+  if (button(texts::kOpenVault)) {
+    if (!blank(app.password_input.view())) {
+      app.status_line = texts::kDecrypting;
+      if (app.tasks) app.tasks->unlock(app.password_input.clone(), app.ui_sender);
+    } else {
+      app.status_line = texts::kPasswordRequired;
+    }
+  }
+  status_line(app.status_line, kRed, 10);
+}
+
+void dashboard_screen(WalletApp& app, const Style& style) {
+  text(texts::kDashboardHeading, kGrey, style.font(12));
+  status_line(app.status_line, kRed, 10);
+}
+
+void dex_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
+  if (heading_with_refresh(style, texts::kDexHeading)) refresh_dex(app, gui);
+  status_line(app.status_line, kRed, 10);
+}
+
+void history_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
+  if (heading_with_refresh(style, texts::kHistoryHeading)) refresh_history(app, gui);
+  status_line(app.status_line, kRed, 10);
+}
+
+void settings_screen(WalletApp& app, const Style& style) {
+  heading(style, texts::kSettingsHeading);
+  space(10);
+  text(concat({texts::kVersionPrefix, texts::kVersion}), rgb(96, 96, 96), style.font(20));
+  ImGui::Separator();
+  space(20);
+  if (app.seed_revealed) {
+    text(texts::kPhraseLabel);
+    space(5);
+    const ImVec4 strong = gui::to_float(style.colors.strong_text);
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, gui::to_float(style.colors.card_fill));
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 5.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(15, 15));
+    const float width = ImGui::GetContentRegionAvail().x;
+    ImGui::PushFont(style.font(14));
+    const float wrap = width - 30;
+    const ImVec2 words = ImGui::CalcTextSize(app.revealed_phrase.str().c_str(), nullptr, false, wrap);
+    ImGui::PopFont();
+    if (ImGui::BeginChild("phrase", ImVec2(width, words.y + 30), false,
+                          ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar)) {
+      text(app.revealed_phrase.view(), strong, style.font(14));
+    }
+    ImGui::EndChild();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+    space(15);
+    if (button(texts::kShowQr, ImVec2(300, 40))) app.show_seed_window = true;
+    space(5);
+    if (button(texts::kHidePhrase, ImVec2(300, 40))) forget_revealed_phrase(app);
+  } else {
+    text(texts::kRevealPrompt);
+    input_text("reveal_password", app.password_input, "", true);
+    space(10);
+    if (button(texts::kRevealButton)) {
+      app.status_line = texts::kVerifying;
+      if (app.tasks) app.tasks->reveal_seed(app.password_input.clone(), app.ui_sender);
+    }
+  }
+  status_line(app.status_line, kRed, 10);
+}
+
+void send_screen(WalletApp& app, const Style& style) {
+  titled(style, texts::kSendHeading);
+  status_line(app.status_line, kRed, 10);
+}
+
+void lottery_screen(WalletApp& app, const Style& style) {
+  titled(style, texts::kLotteryHeading);
+  status_line(app.status_line, kRed, 10);
+}
+
+void messages_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
+  if (heading_with_refresh(style, texts::kMessagesHeading)) refresh_inbox(app, gui);
+  status_line(app.status_line, kRed, 10);
+}
+
+void sequencers_screen(WalletApp& app, const Style& style) {
+  titled(style, texts::kSequencersHeading);
+  status_line(app.status_line, kRed, 10);
+}
+
+void bridge_screen(WalletApp& app, const Style& style) {
+  titled(style, texts::kBridgeHeading);
+  status_line(app.status_line, kRed, 10);
+}
+
+void name_registry_screen(WalletApp& app, const Style& style) {
+  titled(style, texts::kNamesHeading);
+  status_line(app.status_line, kRed, 10);
+}
+
+void secret_seed_window(WalletApp& app, const Style& style) {
+  text(texts::kSeedWarning, kRed);
+  space(10);
+  space(15);
+  if (button(texts::kClose, ImVec2(350, 40))) app.show_seed_window = false;
+}
+
+void payment_qr_window(WalletApp& app, const Style& style) {
+  text(app.receive_uri, gui::to_float(style.colors.soft_text));
+  space(10);
+  if (button(texts::kClose, ImVec2(300, 40))) app.show_payment_qr = false;
+}
+
+}  // namespace orbanite::app::ui
