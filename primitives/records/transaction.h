@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "primitives/common/result.h"
 #include "primitives/records/transaction_output.h"
 #include "primitives/records/transaction_type.h"
 
@@ -16,6 +18,11 @@ namespace orbanite {
 // 66 chain values of 64 bytes, each as 128 lowercase hex digits.
 struct WotsSignature {
   std::vector<std::string> chains{};
+
+  std::string to_json() const;
+  void to_json(json::Writer& out) const;
+  static Result<WotsSignature> from_json(std::string_view text);
+  static Result<WotsSignature> from_json_value(const json::Value& value);
 
   bool operator==(const WotsSignature&) const = default;
 };
@@ -27,6 +34,11 @@ struct MpcRingSignature {
   WotsSignature real_wots_sig{};
   std::vector<std::string> merkle_proof{};
 
+  std::string to_json() const;
+  void to_json(json::Writer& out) const;
+  static Result<MpcRingSignature> from_json(std::string_view text);
+  static Result<MpcRingSignature> from_json_value(const json::Value& value);
+
   bool operator==(const MpcRingSignature&) const = default;
 };
 
@@ -34,6 +46,11 @@ struct TransactionInput {
   MpcRingSignature mpc_ring{};
   LWECommitment commitment{};
   std::uint64_t source_height = 0;
+
+  std::string to_json() const;
+  void to_json(json::Writer& out) const;
+  static Result<TransactionInput> from_json(std::string_view text);
+  static Result<TransactionInput> from_json_value(const json::Value& value);
 
   bool operator==(const TransactionInput&) const = default;
 };
@@ -46,7 +63,20 @@ struct Transaction {
   std::optional<WotsSignature> wots_signature{};  // absent in the unsigned HTLC refund and claim
   std::string public_key{};
 
+  std::string to_json() const;
+  void to_json(json::Writer& out) const;
+  static Result<Transaction> from_json(std::string_view text);
+  static Result<Transaction> from_json_value(const json::Value& value);
+
   bool operator==(const Transaction&) const = default;
 };
+
+// Member writers the record writers are made of: the name, then the value.
+void write_tx_type_field(json::Writer& out, const TransactionType& type);
+void write_input_list_field(json::Writer& out, std::string_view name, const std::vector<TransactionInput>& inputs);
+void write_output_list_field(json::Writer& out, std::string_view name, const std::vector<TransactionOutput>& outputs);
+void write_optional_wots_field(json::Writer& out, const std::optional<WotsSignature>& signature);
+void write_ring_signature_field(json::Writer& out, const MpcRingSignature& ring);
+void write_commitment_field(json::Writer& out, std::string_view name, const LWECommitment& commitment);
 
 }  // namespace orbanite

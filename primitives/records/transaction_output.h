@@ -4,13 +4,26 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "primitives/common/result.h"
+
 namespace orbanite {
+
+namespace json {
+class Value;
+class Writer;
+}  // namespace json
 
 // Lattice commitment of an amount: 1,024 words over the whole 64-bit range.
 struct LWECommitment {
   std::vector<std::uint64_t> t_vector{};
+
+  std::string to_json() const;
+  void to_json(json::Writer& out) const;
+  static Result<LWECommitment> from_json(std::string_view text);
+  static Result<LWECommitment> from_json_value(const json::Value& value);
 
   bool operator==(const LWECommitment&) const = default;
 };
@@ -20,6 +33,11 @@ struct TransactionOutput {
   std::string kyber_capsule{};
   std::string aes_vault{};
   LWECommitment lattice_commitment{};
+
+  std::string to_json() const;
+  void to_json(json::Writer& out) const;
+  static Result<TransactionOutput> from_json(std::string_view text);
+  static Result<TransactionOutput> from_json_value(const json::Value& value);
 
   bool operator==(const TransactionOutput&) const = default;
 };

@@ -12,9 +12,15 @@
 #include <variant>
 #include <vector>
 
+#include "primitives/common/result.h"
 #include "primitives/records/transaction_output.h"
 
 namespace orbanite {
+
+namespace json {
+class Value;
+class Writer;
+}  // namespace json
 
 struct SwapContract {
   std::string buyer_orba_address{};
@@ -26,6 +32,12 @@ struct SwapContract {
   std::uint64_t orba_amount_flames = 0;
   std::uint64_t btc_amount_sats = 0;
   std::string htlc_hash{};
+
+  std::string to_json() const;
+  void to_json(json::Writer& out) const;
+  // Object or array form (exactly nine values), from a whole text.
+  static Result<SwapContract> from_json(std::string_view text);
+  static Result<SwapContract> from_json_value(const json::Value& value);
 
   bool operator==(const SwapContract&) const = default;
 };
@@ -111,6 +123,11 @@ struct TransactionType : TransactionKind {
   const TransactionKind& kind() const { return *this; }
   TransactionKind& kind() { return *this; }
 
+  // "Standard" for a kind without members, {"HTLCLock":{...}} for one with.
+  static void to_json(const TransactionType& type, json::Writer& out);
+  // "Standard" or {"Standard":null}; {"HTLCLock":{...}} (no array form).
+  static Result<TransactionType> from_json_value(const json::Value& value);
+
   bool operator==(const TransactionType& other) const { return kind() == other.kind(); }
 };
 
@@ -123,5 +140,11 @@ static_assert(std::size(kTransactionKindNames) == std::variant_size_v<Transactio
 inline const char* transaction_kind_name(const TransactionType& type) {
   return kTransactionKindNames[type.index()];
 }
+
+// JSON arrays of contracts (the node's /swaps answer, active_swaps_cache.json):
+// the first element that fails loses the whole list.
+std::string write_swap_list(const std::vector<SwapContract>& swaps);
+Result<std::vector<SwapContract>> read_swap_list(std::string_view text);
+void write_swap_list_field(json::Writer& out, std::string_view name, const std::vector<SwapContract>& swaps);
 
 }  // namespace orbanite

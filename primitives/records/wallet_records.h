@@ -9,10 +9,17 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "primitives/common/bytes.h"
+#include "primitives/common/result.h"
 
 namespace orbanite {
+
+namespace json {
+class Value;
+class Writer;
+}  // namespace json
 
 // The unlocked wallet's keys. Copied into every task that needs them; each
 // copy wipes its mnemonic, master seed and Kyber secret key when it ends.
@@ -77,6 +84,11 @@ struct WalletKeys {
     wipe_text(kyber_secret_hex);
   }
 
+  std::string to_json() const;
+  void to_json(json::Writer& out) const;
+  static Result<WalletKeys> from_json(std::string_view text);
+  static Result<WalletKeys> from_json_value(const json::Value& value);
+
   bool operator==(const WalletKeys&) const = default;
 
  private:
@@ -101,6 +113,11 @@ struct WalletCache {
   TextSet known_spent_key_images{};
   TextSet known_used_wots_pubkeys{};
 
+  std::string to_json() const;
+  void to_json(json::Writer& out) const;
+  static Result<WalletCache> from_json(std::string_view text);
+  static Result<WalletCache> from_json_value(const json::Value& value);
+
   bool operator==(const WalletCache&) const = default;
 };
 
@@ -116,6 +133,9 @@ struct Order {
   std::int64_t expires_at = 0;  // Unix seconds
   std::optional<std::string> htlc_hash{};
 
+  static Result<Order> from_json(std::string_view text);
+  static Result<Order> from_json_value(const json::Value& value);
+
   bool operator==(const Order&) const = default;
 };
 
@@ -125,6 +145,9 @@ struct EsploraUtxo {
   std::uint32_t vout = 0;
   std::uint64_t value = 0;  // satoshis
 
+  static Result<EsploraUtxo> from_json(std::string_view text);
+  static Result<EsploraUtxo> from_json_value(const json::Value& value);
+
   bool operator==(const EsploraUtxo&) const = default;
 };
 
@@ -132,6 +155,9 @@ struct EsploraUtxo {
 struct OnsDirectory {
   TextMap domains{};  // domain name -> registered data text
   TextMap owners{};   // domain name -> owner text
+
+  static Result<OnsDirectory> from_json(std::string_view text);
+  static Result<OnsDirectory> from_json_value(const json::Value& value);
 
   bool operator==(const OnsDirectory&) const = default;
 };
@@ -161,10 +187,22 @@ struct OnsRequest {
   std::uint64_t fee = 0;
   std::string signature{};  // compact JSON text of the WotsSignature over the digest
 
+  std::string to_json() const;
+  void to_json(json::Writer& out) const;
+
   bool operator==(const OnsRequest&) const = default;
 };
 
 // HTLC hash (lowercase hex SHA-256 of the secret) -> secret (lowercase hex).
 using SwapSecrets = TextMap;
+
+// The node's /pool and /btc/utxos answers: one array, each element in the
+// object or array form; the first element that fails loses the whole list.
+Result<std::vector<Order>> read_order_list(std::string_view text);
+Result<std::vector<EsploraUtxo>> read_utxo_list(std::string_view text);
+
+// The swap-secrets file: one object from hash to secret, in the map's order.
+std::string write_swap_secrets(const SwapSecrets& secrets);
+Result<SwapSecrets> read_swap_secrets(std::string_view text);
 
 }  // namespace orbanite

@@ -1,0 +1,53 @@
+// JSON forms of the wallet's own records, on the member tables of
+// json_traits.h.
+#include "primitives/json/reader.h"
+#include "primitives/json/record.h"
+#include "primitives/json/writer.h"
+#include "primitives/records/json_traits.h"
+#include "primitives/records/wallet_records.h"
+
+namespace orbanite {
+
+std::string WalletKeys::to_json() const { return json::encode(*this); }
+void WalletKeys::to_json(json::Writer& out) const { json::encode(out, *this); }
+Result<WalletKeys> WalletKeys::from_json(std::string_view text) { return json::decode<WalletKeys>(text); }
+Result<WalletKeys> WalletKeys::from_json_value(const json::Value& value) {
+  return json::decode_value<WalletKeys>(value);
+}
+
+std::string WalletCache::to_json() const { return json::encode(*this); }
+void WalletCache::to_json(json::Writer& out) const { json::encode(out, *this); }
+Result<WalletCache> WalletCache::from_json(std::string_view text) { return json::decode<WalletCache>(text); }
+Result<WalletCache> WalletCache::from_json_value(const json::Value& value) {
+  return json::decode_value<WalletCache>(value);
+}
+
+Result<Order> Order::from_json(std::string_view text) { return json::decode<Order>(text); }
+Result<Order> Order::from_json_value(const json::Value& value) { return json::decode_value<Order>(value); }
+
+Result<EsploraUtxo> EsploraUtxo::from_json(std::string_view text) { return json::decode<EsploraUtxo>(text); }
+Result<EsploraUtxo> EsploraUtxo::from_json_value(const json::Value& value) {
+  return json::decode_value<EsploraUtxo>(value);
+}
+
+Result<OnsDirectory> OnsDirectory::from_json(std::string_view text) { return json::decode<OnsDirectory>(text); }
+Result<OnsDirectory> OnsDirectory::from_json_value(const json::Value& value) {
+  return json::decode_value<OnsDirectory>(value);
+}
+
+std::string OnsRequest::to_json() const { return json::encode(*this); }
+void OnsRequest::to_json(json::Writer& out) const { json::encode(out, *this); }
+
+Result<std::vector<Order>> read_order_list(std::string_view text) { return json::decode<std::vector<Order>>(text); }
+Result<std::vector<EsploraUtxo>> read_utxo_list(std::string_view text) {
+  return json::decode<std::vector<EsploraUtxo>>(text);
+}
+
+std::string write_swap_secrets(const SwapSecrets& secrets) {
+  json::Writer out;
+  json::write_string_map(out, secrets);
+  return std::move(out).finish();
+}
+Result<SwapSecrets> read_swap_secrets(std::string_view text) { return json::decode<SwapSecrets>(text); }
+
+}  // namespace orbanite
