@@ -507,7 +507,7 @@ struct Codec<T> {
   template <typename Source, std::size_t... I>
   static bool read_member_at(Source& source, T& record, std::size_t index, std::index_sequence<I...>) {
     bool ok = false;
-    ((index == I ? (ok = read_member<I>(source, record), true) : false) || ...);
+    static_cast<void>(((index == I ? (ok = read_member<I>(source, record), true) : false) || ...));
     return ok;
   }
 
@@ -665,7 +665,7 @@ struct Codec<T> {
   template <typename Source, std::size_t... I>
   static bool read_bare_at(Source& source, T& kind, std::size_t index, std::index_sequence<I...>) {
     bool ok = false;
-    ((index == I ? (ok = read_bare<I>(source, kind), true) : false) || ...);
+    static_cast<void>(((index == I ? (ok = read_bare<I>(source, kind), true) : false) || ...));
     return ok;
   }
 
@@ -690,7 +690,7 @@ struct Codec<T> {
   template <typename Source, std::size_t... I>
   static bool read_tagged_at(Source& source, T& kind, std::size_t index, std::index_sequence<I...>) {
     bool ok = false;
-    ((index == I ? (ok = read_tagged<I>(source, kind), true) : false) || ...);
+    static_cast<void>(((index == I ? (ok = read_tagged<I>(source, kind), true) : false) || ...));
     return ok;
   }
 };
