@@ -1,7 +1,11 @@
 // WOTS key generation and signing, the 64-member ring signature and the
 // signing digest of a ten-output transfer, beside the raw SHA-512 compression
 // they are made of, so the ratios can be read off one run.
+// SHA512_Transform is deprecated but is OpenSSL's bare compression, the
+// fairest baseline for one block.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <benchmark/benchmark.h>
+#include <openssl/sha.h>
 
 #include <vector>
 
@@ -25,6 +29,19 @@ void BM_Sha512Compress(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Sha512Compress);
+
+void BM_OpenSslSha512Transform(benchmark::State& state) {
+  SHA512_CTX context;
+  SHA512_Init(&context);
+  std::uint8_t block[128] = {1, 2, 3};
+  for (auto _ : state) {
+    SHA512_Transform(&context, block);
+    block[0] = static_cast<std::uint8_t>(context.h[0]);
+  }
+  benchmark::DoNotOptimize(context.h[0]);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OpenSslSha512Transform);
 
 // The per-thread OpenSSL one-shot of the same 99-byte message, for comparison.
 void BM_OpenSslSha512Of99Bytes(benchmark::State& state) {

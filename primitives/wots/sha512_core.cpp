@@ -14,8 +14,8 @@ inline std::uint64_t small_sigma1(std::uint64_t x) { return rotr(x, 19) ^ rotr(x
 // One round; the eight working variables rotate by renaming, not by moving.
 #define ORBANITE_SHA512_ROUND(a, b, c, d, e, f, g, h, k, w)                  \
   do {                                                                       \
-    const std::uint64_t t1 = h + big_sigma1(e) + ((e & f) ^ (~e & g)) + k + w; \
-    const std::uint64_t t2 = big_sigma0(a) + ((a & b) ^ (a & c) ^ (b & c));    \
+    const std::uint64_t t1 = h + big_sigma1(e) + (g ^ (e & (f ^ g))) + k + w;  \
+    const std::uint64_t t2 = big_sigma0(a) + ((a & b) | (c & (a | b)));        \
     d += t1;                                                                 \
     h = t1 + t2;                                                             \
   } while (0)

@@ -1,8 +1,11 @@
 #include "primitives/wots/sha512_x4.h"
 
-#include <immintrin.h>
-
 #include "primitives/common/bytes.h"
+#include "primitives/precondition.h"
+
+#if defined(__x86_64__)
+
+#include <immintrin.h>
 
 namespace orbanite::wots_detail {
 namespace {
@@ -124,3 +127,17 @@ ORBANITE_AVX2 void chain_run_x4(const ChainBlock& block, std::uint64_t values[4]
 }
 
 }  // namespace orbanite::wots_detail
+
+#else  // no four-lane form on other processors: the one-lane runs serve
+
+namespace orbanite::wots_detail {
+
+bool chain_x4_available() { return false; }
+
+void chain_run_x4(const ChainBlock&, std::uint64_t[4][8], const std::uint8_t[4], unsigned, unsigned) {
+  require(false, "four-lane chain run unavailable");
+}
+
+}  // namespace orbanite::wots_detail
+
+#endif
