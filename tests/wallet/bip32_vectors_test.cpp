@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <sstream>
 
 #include "primitives/common/encoding.h"
 #include "tests/support/vectors.h"
@@ -76,24 +76,27 @@ TEST(Bip84, TestNetworkKeysAndAddresses) {
 // The published main-network lines of the same seed, read from the
 // Markdown vector file: "m/...: pubkey <hex>, address <bech32>".
 TEST(Bip84, PublishedMainNetworkVectors) {
-  const std::string text = testing::read_vector_file("bitcoin-published.md");
-  std::smatch seed_match;
-  ASSERT_TRUE(std::regex_search(text, seed_match, std::regex("seed_hex = ([0-9a-f]{128})")));
-  const Bytes seed = from_hex(seed_match[1]);
-  const std::regex line("(m/84'[0-9'/]+): pubkey ([0-9a-f]{66}), address (bc1[0-9a-z]+)");
+  std::istringstream in(testing::read_vector_file("bitcoin-published.md"));
+  std::string line;
+  Bytes seed;
   int checked = 0;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
-    const std::smatch& match = *it;
-    SCOPED_TRACE(match[1].str());
-    const auto key = derive_path(seed, match[1].str());
+  while (std::getline(in, line)) {
+    if (line.rfind("seed_hex = ", 0) == 0) seed = from_hex(line.substr(11));
+    const auto pubkey_at = line.find(": pubkey ");
+    const auto address_at = line.find(", address ");
+    if (line.rfind("m/84'", 0) != 0 || pubkey_at == std::string::npos || address_at == std::string::npos) continue;
+    const std::string path = line.substr(0, pubkey_at);
+    SCOPED_TRACE(path);
+    ASSERT_EQ(seed.size(), 64u);
+    const auto key = derive_path(seed, path);
     ASSERT_TRUE(key.ok());
     const auto public_key = compressed_public_key(key->private_key);
     ASSERT_TRUE(public_key);
-    EXPECT_EQ(hex_encode(*public_key), match[2].str());
-    EXPECT_EQ(p2wpkh_address("bc", *public_key), match[3].str());
+    EXPECT_EQ(hex_encode(*public_key), line.substr(pubkey_at + 9, address_at - pubkey_at - 9));
+    EXPECT_EQ(p2wpkh_address("bc", *public_key), line.substr(address_at + 10));
     ++checked;
   }
-  EXPECT_GT(checked, 0) << "no vector line found";
+  EXPECT_EQ(checked, 3) << "vector lines found";
 }
 
 TEST(Hash160, KnownPublicKeyHash) {
