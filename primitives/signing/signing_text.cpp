@@ -65,7 +65,8 @@ class SigningTextWriter {
     raw('"');
   }
 
-  // "Name { " member ": " form ", " ... " }": members come as (name, writer) calls.
+  // "Name { " member ": " form ", " ... " }": member() comes before each
+  // member's form, which may itself be a record.
   void record_open(std::string_view name) {
     raw(name);
     raw(" { ");

@@ -113,6 +113,10 @@ struct BatchCase {
   unsigned threads;
 };
 
+void PrintTo(const BatchCase& c, std::ostream* out) {
+  *out << c.count << " keys from " << c.first_index << " on " << c.threads << " threads";
+}
+
 class WotsSeedBatch : public ::testing::TestWithParam<BatchCase> {};
 
 // Each slot holds the key of its own index whatever the thread count, also
@@ -132,7 +136,11 @@ TEST_P(WotsSeedBatch, EqualsSingleKeysInIndexOrder) {
 INSTANTIATE_TEST_SUITE_P(Cases, WotsSeedBatch,
                          ::testing::Values(BatchCase{0, 0, 0}, BatchCase{0, 1, 0}, BatchCase{10, 9, 1},
                                            BatchCase{10, 9, 4}, BatchCase{100, 3, 64},
-                                           BatchCase{0xfffffffdu, 3, 0}));
+                                           BatchCase{0xfffffffdu, 3, 0}),
+                         [](const ::testing::TestParamInfo<BatchCase>& info) {
+                           return "from" + std::to_string(info.param.first_index) + "_count" +
+                                  std::to_string(info.param.count) + "_threads" + std::to_string(info.param.threads);
+                         });
 
 TEST(WotsBatch, IndexRangeBeyond32BitsIsRefused) {
   EXPECT_THROW((void)wots_keygen_from_seed_batch(test_seed(3), 0xfffffffeu, 3), PreconditionError);

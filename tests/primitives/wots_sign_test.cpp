@@ -57,12 +57,19 @@ TEST(WotsMessageSteps, ChecksumIsSixteenThousandThreeHundredEightyFourMinusTheSu
   }
 }
 
-class WotsSignDigest : public ::testing::TestWithParam<Sha512Digest> {};
+struct DigestCase {
+  const char* name;
+  Sha512Digest digest;
+};
+
+void PrintTo(const DigestCase& c, std::ostream* out) { *out << c.name; }
+
+class WotsSignDigest : public ::testing::TestWithParam<DigestCase> {};
 
 // The signature of every kind of digest verifies under the signer's key text,
 // and not for any other digest or key.
 TEST_P(WotsSignDigest, VerifiesByTheChainInvariant) {
-  const Sha512Digest digest = GetParam();
+  const Sha512Digest digest = GetParam().digest;
   const WotsKeypair pair = wots_keygen_random();
   const std::vector<std::string> signature = wots_sign(pair.secret_chains, pair.pepper, digest);
   ASSERT_EQ(signature.size(), 66u);
@@ -76,8 +83,11 @@ TEST_P(WotsSignDigest, VerifiesByTheChainInvariant) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Digests, WotsSignDigest,
-                         ::testing::Values(filled(0x00), filled(0xff), filled(0x80), pseudo_random_digest(1),
-                                           pseudo_random_digest(2)));
+                         ::testing::Values(DigestCase{"zeros", filled(0x00)}, DigestCase{"ones", filled(0xff)},
+                                           DigestCase{"middle", filled(0x80)},
+                                           DigestCase{"random1", pseudo_random_digest(1)},
+                                           DigestCase{"random2", pseudo_random_digest(2)}),
+                         [](const ::testing::TestParamInfo<DigestCase>& info) { return info.param.name; });
 
 TEST(WotsSign, SeedKeysVerifyToo) {
   Bytes seed(32, 0x5c);
