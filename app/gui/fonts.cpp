@@ -51,9 +51,14 @@ ImFont* add_font(ImFontAtlas& atlas, std::span<const std::uint8_t> text_font, fl
   symbols.MergeMode = true;
   symbols.OversampleH = 1;
   symbols.OversampleV = 1;
-  symbols.GlyphMinAdvanceX = size;  // emoji keep a square cell
+  // The symbol font draws small beside Noto Sans: a little larger, lowered
+  // onto the text's baseline, each emoji in a cell at least as wide as tall.
+  const float symbol_size = std::round(size * 1.15f);
+  symbols.GlyphMinAdvanceX = symbol_size;
+  symbols.GlyphOffset = ImVec2(0.0f, std::round(size * 0.08f));
   atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(assets.font_symbols.data()),
-                             static_cast<int>(assets.font_symbols.size()), size, &symbols, interface_ranges());
+                             static_cast<int>(assets.font_symbols.size()), symbol_size, &symbols,
+                             interface_ranges());
   return font;
 }
 

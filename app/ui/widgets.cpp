@@ -9,6 +9,19 @@
 namespace orbanite::app::ui {
 namespace {
 
+// The screens are laid out top-down and centred: an item that begins a
+// line is moved to the middle of what is available.
+void center_next(float width) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float line_start = window->Pos.x + window->DC.Indent.x + window->DC.ColumnsOffset.x;
+  if (window->DC.CursorPos.x > line_start + 0.5f) return;  // after SameLine: part of a row
+  const float available = ImGui::GetContentRegionAvail().x;
+  if (width < available) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (available - width) * 0.5f);
+}
+
+// The width of a single-line field that asks for none.
+constexpr float kFieldWidth = 280.0f;
+
 int resize_callback(ImGuiInputTextCallbackData* data) {
   if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
     auto* text = static_cast<std::string*>(data->UserData);
@@ -37,6 +50,7 @@ bool edit(std::string_view id, std::string& value, std::string_view hint, ImGuiI
   if (value.capacity() < 64) value.reserve(64);
   bool changed = false;
   if (multiline) {
+    center_next(size.x);
     changed = ImGui::InputTextMultiline("##field", value.data(), value.capacity() + 1, size, flags, resize_callback,
                                         &value);
     if (value.empty() && !ImGui::IsItemActive()) {
@@ -46,6 +60,7 @@ bool edit(std::string_view id, std::string& value, std::string_view hint, ImGuiI
       ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_TextDisabled), hint_text.c_str());
     }
   } else {
+    center_next(size.x);
     ImGui::SetNextItemWidth(size.x);
     changed = ImGui::InputTextWithHint("##field", hint_text.c_str(), value.data(), value.capacity() + 1, flags,
                                        resize_callback, &value);
@@ -66,6 +81,12 @@ ImFont* Style::heading() const { return fonts ? fonts->heading() : ImGui::GetFon
 void space(float points) { ImGui::Dummy(ImVec2(0.0f, points)); }
 
 void text(std::string_view value) {
+  const float width = ImGui::CalcTextSize(value.data(), value.data() + value.size()).x;
+  if (width <= ImGui::GetContentRegionAvail().x) {
+    center_next(width);
+    ImGui::TextUnformatted(value.data(), value.data() + value.size());
+    return;
+  }
   ImGui::PushTextWrapPos(0.0f);
   ImGui::TextUnformatted(value.data(), value.data() + value.size());
   ImGui::PopTextWrapPos();
@@ -101,6 +122,7 @@ bool button(std::string_view label, std::string_view id, ImVec2 size) {
   if (size.x <= 0) size.x = label_size.x + style.FramePadding.x * 2;
   if (size.y <= 0) size.y = label_size.y + style.FramePadding.y * 2;
   size.x = fit_width(size.x);
+  center_next(size.x);
   ImGui::PushID(id.data(), id.data() + id.size());
   const bool clicked = ImGui::Button("##button", size);
   ImGui::PopID();
@@ -116,7 +138,7 @@ bool button(std::string_view label, ImVec2 size) { return button(label, label, s
 
 bool input_text(std::string_view id, std::string& value, std::string_view hint, bool masked, float width) {
   return edit(id, value, hint, masked ? ImGuiInputTextFlags_Password : 0,
-              ImVec2(width > 0 ? fit_width(width) : -FLT_MIN, 0), false);
+              ImVec2(fit_width(width > 0 ? width : kFieldWidth), 0), false);
 }
 
 bool input_text(std::string_view id, SecretString& value, std::string_view hint, bool masked, float width) {

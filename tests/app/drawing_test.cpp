@@ -1,0 +1,142 @@
+// Every screen drawn headless, locked and unlocked, in both themes, at the
+// narrowest and the starting width: no toolkit invariant may break and no
+// two items of a frame may share an id.
+#include <gtest/gtest.h>
+
+#include "app/gui/toolkit_build/toolkit_hooks.h"
+#include "app/state/navigation.h"
+#include "headless_gui.h"
+#include "recording_launcher.h"
+#include "temp_data_home.h"
+#include "wallet/files/active_wallet.h"
+
+namespace orbanite::app {
+namespace {
+
+using testing::HeadlessGui;
+using testing::RecordingLauncher;
+using testing::sample_keys;
+
+// A state with something in every list and every window open, so that the
+// screens draw all their parts.
+WalletApp busy_state(RecordingLauncher& launcher, bool unlocked, bool dark, Screen screen) {
+  WalletApp app;
+  app.tasks = &launcher;
+  app.dark_mode = dark;
+  app.screen = screen;
+  if (unlocked) app.wallet_keys = sample_keys();
+  app.status_line = "✅ Transfert ORBA envoyé ! Nouvel index WOTS : 12 %s %n ##x";
+  app.show_payment_qr = true;
+  app.show_seed_window = true;
+  app.seed_revealed = unlocked;
+  app.revealed_phrase.mutable_str() = unlocked ? "abaisser abandon abdiquer abeille" : "";
+  app.receive_uri = "orba://pq_orba_abc?amount=1";
+  HistoryEntry entry;
+  entry.label = "Transfert (Disponible)";
+  app.history = {entry, entry};
+  InboxItem item;
+  item.kind = "MSG";
+  item.content = "%s%s%n ## bonjour";
+  app.inbox = {item, item};
+  return app;
+}
+
+TEST(Drawing, EveryScreenInEveryConfiguration) {
+  testing::TempDataHome data_home;
+  // Two wallets whose names would clash as labels or ids if used as such.
+  data_home.write_wallet_file("%s##a.vault", "x");
+  data_home.write_wallet_file("%s##b.vault", "x");
+  HeadlessGui gui;
+  RecordingLauncher launcher;
+  launcher.accept = false;
+  for (Screen screen : kAllScreens) {
+    for (bool unlocked : {false, true}) {
+      for (bool dark : {true, false}) {
+        for (float width : {320.0f, 400.0f}) {
+          SCOPED_TRACE(::testing::Message() << "screen " << static_cast<int>(screen) << " unlocked " << unlocked
+                                            << " dark " << dark << " width " << width);
+          WalletApp app = busy_state(launcher, unlocked, dark, screen);
+          for (int frame = 0; frame < 4; ++frame) {
+            ASSERT_NO_THROW(gui.frame(app, width, width == 320.0f ? 480.0f : 800.0f));
+          }
+          EXPECT_TRUE(gui.checker.clashes.empty()) << gui.checker.clashes.size() << " id clashes";
+          gui.checker.clashes.clear();
+        }
+      }
+    }
+  }
+}
+
+TEST(Drawing, AllWelcomeViewsDraw) {
+  testing::TempDataHome data_home;
+  HeadlessGui gui;
+  for (std::uint8_t view : {0, 1, 2}) {
+    WalletApp app;
+    app.screen = Screen::Welcome;
+    app.welcome_view = view;
+    app.restore_phrase.mutable_str() = "abaisser INCONNU Abandon";
+    for (int frame = 0; frame < 3; ++frame) ASSERT_NO_THROW(gui.frame(app, 320));
+    EXPECT_TRUE(gui.checker.clashes.empty()) << "view " << int(view);
+    gui.checker.clashes.clear();
+  }
+}
+
+TEST(Drawing, ABrokenToolkitInvariantIsCaughtNotFatal) {
+  HeadlessGui gui;
+  ImGui::GetIO().DisplaySize = ImVec2(400, 800);
+  ImGui::NewFrame();
+  ImGui::Begin("unbalanced");
+  ImGui::PushID("never popped");
+  // Ending the frame with an open window and a pushed id breaks the toolkit's
+  // stack checks: that must come out as an exception.
+  EXPECT_THROW(ImGui::EndFrame(), gui::ToolkitAssertion);
+  ImGui::ErrorCheckEndFrameRecover(testing::ignore_toolkit_log, nullptr);
+}
+
+TEST(Drawing, ThemeToggleFlipsFromTheNextFrame) {
+  testing::TempDataHome data_home;
+  HeadlessGui gui;
+  WalletApp app;
+  app.screen = Screen::Welcome;
+  gui.frame(app, 400);
+  const ImVec4 dark_background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+  app.dark_mode = false;
+  gui.frame(app, 400);
+  const ImVec4 light_background = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+  EXPECT_NE(dark_background.x, light_background.x);
+  const ImVec4 field = ImGui::GetStyle().Colors[ImGuiCol_FrameBg];
+  EXPECT_NEAR(field.x * 255, 225, 0.5);
+  EXPECT_NEAR(field.z * 255, 235, 0.5);
+}
+
+TEST(Drawing, EachFrameAsksForTheNextWithinOneSecond) {
+  testing::TempDataHome data_home;
+  HeadlessGui gui;
+  WalletApp app;
+  gui.repaint.frame_started();
+  gui.frame(app, 400);
+  EXPECT_FALSE(gui.repaint.frame_due(gui.now));
+  EXPECT_TRUE(gui.repaint.frame_due(gui.now + std::chrono::seconds(1)));
+}
+
+}  // namespace
+}  // namespace orbanite::app
+
+namespace orbanite::app {
+namespace {
+
+TEST(Drawing, TheIdCheckerSeesTwoItemsUnderOneId) {
+  testing::HeadlessGui gui;
+  ImGui::GetIO().DisplaySize = ImVec2(400, 800);
+  gui.checker.new_frame();
+  ImGui::NewFrame();
+  ImGui::Begin("rows");
+  ImGui::Button("🗑");
+  ImGui::Button("🗑");  // the same label twice, without PushID
+  ImGui::End();
+  ImGui::Render();
+  EXPECT_EQ(gui.checker.clashes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace orbanite::app

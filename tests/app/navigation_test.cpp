@@ -1,0 +1,141 @@
+#include "app/state/navigation.h"
+
+#include <gtest/gtest.h>
+
+#include "app/state/message_application.h"
+#include "app/state/refresh.h"
+#include "recording_launcher.h"
+
+namespace orbanite::app {
+namespace {
+
+using testing::RecordingLauncher;
+using testing::sample_keys;
+
+const MenuEntry& entry_for(std::string_view label) {
+  for (const auto& entry : menu_entries()) {
+    if (entry.label == label) return entry;
+  }
+  throw std::logic_error("no such entry");
+}
+
+TEST(Navigation, EachEntryLeadsToItsScreenWithItsRefresh) {
+  struct Case {
+    std::string_view label;
+    Screen screen;
+    const char* refresh;  // the task started with a wallet open, or ""
+  };
+  const Case cases[] = {
+      {"🔒 Portefeuilles", Screen::Dashboard, "wallet"},
+      {"💸 Envoyer des fonds", Screen::Send, ""},
+      {"📜 Historique", Screen::History, "history"},
+      {"⚡ DEX", Screen::Dex, ""},
+      {"🎰 Loterie", Screen::Lottery, ""},
+      {"✉ Messages & Notaire", Screen::Messages, "inbox"},
+      {"🌐 Séquenceur L2", Screen::Sequencers, ""},
+      {"🌉 Bridge L1 ↔ L2", Screen::Bridge, ""},
+      {"🏷 Noms de Domaine (ONS)", Screen::NameRegistry, ""},
+      {"⚙ Paramètres", Screen::Settings, ""},
+  };
+  ASSERT_EQ(menu_entries().size(), 12u);
+  GuiContext gui;
+  for (const auto& c : cases) {
+    for (bool unlocked : {false, true}) {
+      RecordingLauncher launcher;
+      WalletApp app;
+      app.tasks = &launcher;
+      if (unlocked) app.wallet_keys = sample_keys();
+      choose_menu_entry(app, entry_for(c.label), gui);
+      EXPECT_EQ(app.screen, c.screen) << c.label;
+      const std::size_t expected = unlocked && *c.refresh ? 1u : 0u;
+      EXPECT_EQ(launcher.started.size(), expected) << c.label << " unlocked " << unlocked;
+      if (expected) EXPECT_EQ(launcher.started[0].kind, c.refresh) << c.label;
+      // Nothing started, no flag raised.
+      if (!unlocked) EXPECT_FALSE(app.sync_busy || app.history_busy || app.inbox_busy || app.dex_busy);
+    }
+  }
+}
+
+TEST(Navigation, HistoryRefreshesOnlyWhenEmpty) {
+  RecordingLauncher launcher;
+  WalletApp app;
+  app.tasks = &launcher;
+  app.wallet_keys = sample_keys();
+  app.history = {HistoryEntry{}};
+  choose_menu_entry(app, entry_for("📜 Historique"), GuiContext{});
+  EXPECT_EQ(app.screen, Screen::History);
+  EXPECT_EQ(launcher.count("history"), 0u);
+}
+
+TEST(Navigation, LockAndSwitchWipeSecretsAndThePreviousWalletsState) {
+  for (std::string_view label : {"❌ Verrouiller", "❌ Changer de portefeuille"}) {
+    WalletApp app;
+    app.wallet_keys = sample_keys();
+    app.password_input.mutable_str() = "mot de passe";
+    app.password_confirm.mutable_str() = "mot de passe";
+    app.restore_phrase.mutable_str() = "abaisser abandon";
+    app.revealed_phrase.mutable_str() = "abaisser abandon";
+    app.seed_revealed = app.show_seed_window = app.show_payment_qr = true;
+    app.swap_secrets["h"] = "secret";
+    app.completed_swaps.insert("h");
+    app.history = {HistoryEntry{}};
+    app.inbox = {InboxItem{}};
+    app.order_book = {Order{}};
+    app.my_swaps = {SwapContract{}};
+    app.l1_balance = app.l2_balance = app.btc_balance = app.ons_balance = 3;
+    app.receive_uri = "orba://pq_orba_A";
+    app.status_line = "SEED_SHOW:abaisser abandon";
+    const UiSender old_sender = app.ui_sender;
+
+    choose_menu_entry(app, entry_for(label), GuiContext{});
+
+    EXPECT_EQ(app.screen, label == "❌ Verrouiller" ? Screen::Unlock : Screen::VaultPicker);
+    EXPECT_FALSE(app.wallet_keys.has_value());
+    EXPECT_TRUE(app.password_input.empty() && app.password_confirm.empty() && app.restore_phrase.empty());
+    EXPECT_TRUE(app.revealed_phrase.empty());
+    EXPECT_FALSE(app.seed_revealed || app.show_seed_window || app.show_payment_qr);
+    EXPECT_TRUE(app.swap_secrets.empty() && app.completed_swaps.empty());
+    EXPECT_TRUE(app.history.empty() && app.inbox.empty() && app.order_book.empty() && app.my_swaps.empty());
+    EXPECT_EQ(app.l1_balance + app.l2_balance + app.btc_balance + app.ons_balance, 0);
+    EXPECT_TRUE(app.receive_uri.empty());
+    EXPECT_TRUE(app.status_line.empty());
+    // A late result of the closed wallet finds no receiver.
+    EXPECT_FALSE(old_sender.send(UiMessage::DexLoaded{{Order{}}, {}}).delivered());
+    drain_ui_channel(app, GuiContext{});
+    EXPECT_TRUE(app.order_book.empty());
+  }
+}
+
+TEST(Navigation, LockKeepsAnOrdinaryStatusLine) {
+  WalletApp app;
+  app.wallet_keys = sample_keys();
+  app.status_line = "✅ Statut L2 récupéré.";
+  choose_menu_entry(app, entry_for("❌ Verrouiller"), GuiContext{});
+  EXPECT_EQ(app.status_line, "✅ Statut L2 récupéré.");
+}
+
+TEST(Navigation, LeavingSettingsForgetsTheRevealedPhrase) {
+  WalletApp app;
+  app.wallet_keys = sample_keys();
+  app.screen = Screen::Settings;
+  app.revealed_phrase.mutable_str() = "abaisser abandon";
+  app.seed_revealed = app.show_seed_window = true;
+  choose_menu_entry(app, entry_for("⚙ Paramètres"), GuiContext{});  // staying keeps it
+  EXPECT_TRUE(app.seed_revealed);
+  choose_menu_entry(app, entry_for("💸 Envoyer des fonds"), GuiContext{});
+  EXPECT_FALSE(app.seed_revealed || app.show_seed_window);
+  EXPECT_TRUE(app.revealed_phrase.empty());
+  EXPECT_TRUE(app.wallet_keys.has_value());
+}
+
+TEST(Navigation, PaymentWindowStaysOpenAcrossScreens) {
+  WalletApp app;
+  app.wallet_keys = sample_keys();
+  app.screen = Screen::Dashboard;
+  app.show_payment_qr = true;
+  choose_menu_entry(app, entry_for("⚙ Paramètres"), GuiContext{});
+  EXPECT_TRUE(app.show_payment_qr);
+}
+
+}  // namespace
+}  // namespace orbanite::app
