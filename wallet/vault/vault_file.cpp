@@ -1,10 +1,7 @@
 #include "wallet/vault/vault_file.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <system_error>
 
 #include "primitives/aead/aes_gcm.h"
@@ -13,6 +10,7 @@
 #include "wallet/error/app_error.h"
 #include "wallet/files/atomic_file.h"
 #include "wallet/files/wallet_paths.h"
+#include "wallet/vault/wallet_keys_text.h"
 
 namespace orbanite::vault {
 namespace {
@@ -54,15 +52,6 @@ bool is_valid_utf8(ByteView text) {
   return true;
 }
 
-// Takes the vault's name with O_EXCL, so that of two saves racing for one
-// name only one can win; the atomic write then replaces the empty claim.
-std::error_code claim_new_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kPrivateFileMode);
-  if (fd < 0) return {errno, std::system_category()};
-  ::close(fd);
-  return {};
-}
-
 }  // namespace
 
 SecretBytes vault_key(std::string_view password, ByteView salt) {
@@ -102,31 +91,46 @@ std::string existing_vault_text(std::string_view wallet) {
          "' a déjà un coffre : il n'a pas été remplacé. Choisissez un autre nom, ou supprimez d'abord ce portefeuille.";
 }
 
+namespace {
+
+bool exists_at(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+}
+
+}  // namespace
+
 bool vault_exists(std::string_view wallet) {
   const auto path = vault_path(wallet);
-  if (!path.ok()) return false;
-  std::error_code error;
-  return std::filesystem::symlink_status(*path, error).type() != std::filesystem::file_type::not_found;
+  return path.ok() && exists_at(*path);
 }
 
 Result<void> encrypt_and_save_vault(std::string_view wallet, std::string_view password, std::string_view plaintext) {
   const auto path = vault_path(wallet);
   if (!path.ok()) return fail(path.error());
-  // Spares the key stretching when the name is plainly taken; the claim
+  // Spares the key stretching when the name is plainly taken; the creation
   // below is what makes the refusal race-free.
-  if (vault_exists(wallet)) return fail(existing_vault_text(wallet));
+  if (exists_at(*path)) return fail(existing_vault_text(wallet));
   Result<Bytes> file = seal_vault(password, plaintext);
   if (!file.ok()) return fail(file.error());
 
-  if (const std::error_code claimed = claim_new_file(*path)) {
-    if (claimed == std::errc::file_exists) return fail(existing_vault_text(wallet));
-    return fail(AppError::io(claimed).to_text());
-  }
-  if (const std::error_code written = write_file_atomically(*path, ByteView(*file), kPrivateFileMode)) {
-    ::unlink(path->c_str());  // our own empty claim: leave no vault that cannot open
+  if (const std::error_code written = create_file_atomically(*path, ByteView(*file), kPrivateFileMode)) {
+    if (written == std::errc::file_exists) return fail(existing_vault_text(wallet));
     return fail(AppError::io(written).to_text());
   }
   return Result<void>();
+}
+
+Result<WalletKeys> open_vault(std::string_view wallet, std::string_view password) {
+  const auto path = vault_path(wallet);
+  if (!path.ok()) return fail(path.error());
+  std::string file;
+  if (const std::error_code read = read_whole_file(*path, file)) return fail(AppError::io(read).to_text());
+  const Result<SecretBytes> plaintext = open_vault_bytes(password, as_bytes(file));
+  if (!plaintext.ok()) return fail(plaintext.error());
+  Result<WalletKeys> keys = wallet_keys_from_plaintext(as_text(plaintext->view()));
+  if (!keys.ok()) return fail(AppError::data(keys.error()).to_text());
+  return keys;
 }
 
 }  // namespace orbanite::vault

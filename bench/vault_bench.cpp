@@ -1,0 +1,81 @@
+// Unlocking costs the 100,000 PBKDF2-HMAC-SHA256 iterations the vault format
+// fixes. Pbkdf2Floor is that cost alone, measured in the same run, so
+// OpenVault / Pbkdf2Floor is the overhead of everything else an unlock does
+// (reading the file, AES-256-GCM, UTF-8 check, JSON reading).
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "primitives/common/random.h"
+#include "wallet/vault/derive_wallet.h"
+#include "wallet/vault/seed_phrase.h"
+#include "wallet/vault/vault_file.h"
+#include "wallet/vault/wallet_keys_text.h"
+
+namespace {
+
+using namespace orbanite;
+
+constexpr const char* kPassword = "correct horse battery staple";
+
+void BM_Pbkdf2Floor(benchmark::State& state) {
+  const Bytes salt = random_bytes(vault::kVaultSaltBytes);
+  unsigned char key[32];
+  for (auto _ : state) {
+    const int ok = PKCS5_PBKDF2_HMAC(kPassword, static_cast<int>(std::strlen(kPassword)), salt.data(),
+                                     static_cast<int>(salt.size()), vault::kVaultKdfIterations, EVP_sha256(),
+                                     sizeof key, key);
+    benchmark::DoNotOptimize(ok);
+    benchmark::DoNotOptimize(key);
+  }
+}
+BENCHMARK(BM_Pbkdf2Floor)->Unit(benchmark::kMillisecond);
+
+// A real vault, saved once into a data folder of the benchmark's own.
+class SavedVault {
+ public:
+  SavedVault() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orbanite-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    root_ = pattern;
+    ::setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    auto keys = vault::derive_wallet(kPassword, std::nullopt);
+    if (!keys.ok()) std::abort();
+    const SecretString plaintext = vault::wallet_keys_plaintext(*keys);
+    if (!vault::encrypt_and_save_vault("Banc", kPassword, plaintext.view()).ok()) std::abort();
+  }
+  ~SavedVault() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+void BM_OpenVault(benchmark::State& state) {
+  SavedVault saved;
+  for (auto _ : state) {
+    auto keys = vault::open_vault("Banc", kPassword);
+    if (!keys.ok()) state.SkipWithError(keys.error().c_str());
+    benchmark::DoNotOptimize(keys);
+  }
+}
+BENCHMARK(BM_OpenVault)->Unit(benchmark::kMillisecond);
+
+// Restoring from a typed phrase: cleaning and checks, 2,049 SHA-512, BIP32
+// and the Kyber-768 key pair (no file, no PBKDF2).
+void BM_DeriveWallet(benchmark::State& state) {
+  const SecretString phrase = vault::new_seed_phrase();
+  for (auto _ : state) {
+    auto keys = vault::derive_wallet(kPassword, phrase.view());
+    if (!keys.ok()) state.SkipWithError(keys.error().c_str());
+    benchmark::DoNotOptimize(keys);
+  }
+}
+BENCHMARK(BM_DeriveWallet)->Unit(benchmark::kMillisecond);
+
+}  // namespace
