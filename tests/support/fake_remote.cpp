@@ -75,7 +75,8 @@ std::string RecordedRequest::header(std::string_view name) const {
 std::string block_entry_json(const FakeBlock& block) {
   return "{\"height\":" + std::to_string(block.height) + ",\"is_l2\":" + (block.is_l2 ? "true" : "false") +
          ",\"micro_index\":" + std::to_string(block.micro_index) + ",\"timestamp\":" +
-         std::to_string(block.timestamp) + ",\"transaction\":" + block.transaction_json + "}";
+         std::to_string(block.timestamp) + ",\"transaction\":" +
+         (block.raw_transaction_json ? *block.raw_transaction_json : block.transaction.to_json()) + "}";
 }
 
 std::string directory_json(const std::map<std::string, std::string>& domains,

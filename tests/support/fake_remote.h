@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 
 #include "primitives/common/bytes.h"
+#include "primitives/records/transaction.h"
 #include "wallet/net/settings.h"
 
 namespace orbanite::testing {
@@ -58,14 +59,16 @@ struct RecordedRequest {
 
 using FakeHandler = std::function<FakeAnswer(const RecordedRequest&)>;
 
-// One block entry of the fake chain, with its transaction already in JSON
-// form (see block_entry_json).
+// One block entry of the fake chain, its transaction a record of the
+// project's own (so tests can hand the wallet outputs sealed to its keys).
 struct FakeBlock {
   std::uint64_t height = 0;
   std::int64_t timestamp = 0;
   bool is_l2 = false;
   std::uint64_t micro_index = 0;
-  std::string transaction_json;
+  Transaction transaction;
+  // When set, sent instead of the record's JSON (malformed transactions).
+  std::optional<std::string> raw_transaction_json;
 };
 
 // {"height":..,"is_l2":..,"micro_index":..,"timestamp":..,"transaction":..}

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "primitives/json/reader.h"
 #include "primitives/records/wallet_records.h"
 #include "wallet/net/body_text.h"
 #include "wallet/net/console_line.h"
@@ -12,37 +11,6 @@
 
 namespace orbanite {
 namespace {
-
-std::optional<TextMap> read_text_map(const json::Value& value) {
-  if (!value.is_object()) return std::nullopt;
-  TextMap map;
-  for (const auto& member : value.members()) {
-    const auto text = member.value.get_text();
-    if (!text) return std::nullopt;
-    map[std::string(member.key())] = std::string(*text);
-  }
-  return map;
-}
-
-// Both maps are required, in the object form or the two-element array form.
-std::optional<OnsDirectory> read_directory(std::string_view text) {
-  auto parsed = json::parse(text);
-  if (!parsed) return std::nullopt;
-  const json::Value* domains = nullptr;
-  const json::Value* owners = nullptr;
-  if (parsed->is_object()) {
-    domains = parsed->find("domains");
-    owners = parsed->find("owners");
-  } else if (parsed->is_array() && parsed->size() == 2) {
-    domains = &(*parsed)[0];
-    owners = &(*parsed)[1];
-  }
-  if (!domains || !owners) return std::nullopt;
-  auto domain_map = read_text_map(*domains);
-  auto owner_map = read_text_map(*owners);
-  if (!domain_map || !owner_map) return std::nullopt;
-  return OnsDirectory{std::move(*domain_map), std::move(*owner_map)};
-}
 
 std::optional<std::string> lookup(std::string_view name) {
   OnsDirectoryCell& directory = ONS_DIRECTORY();
@@ -64,7 +32,7 @@ void fetch_ons_directory() {
   auto response = http_client().get(base + "/directory");
   if (!response) return;
   const std::string text = decode_body_text(std::move(response->body), response->content_type);
-  auto read = read_directory(text);
+  auto read = OnsDirectory::from_json(text);
   if (!read) return;
 
   OnsDirectoryCell& directory = ONS_DIRECTORY();
