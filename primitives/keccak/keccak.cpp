@@ -10,13 +10,23 @@ namespace orbanite::keccak {
 namespace {
 
 inline std::uint64_t load64_le(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  } else {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+  }
 }
 
 inline void store64_le(std::uint8_t* p, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
 }
 
 constexpr std::uint64_t kRoundConstants[24] = {
@@ -52,51 +62,52 @@ void keccak_f1600(std::uint64_t state[25]) {
     const std::uint64_t b2 = rotl(a12 ^ d2, 43);
     const std::uint64_t b3 = rotl(a18 ^ d3, 21);
     const std::uint64_t b4 = rotl(a24 ^ d4, 14);
+    const std::uint64_t n0 = b0 ^ (~b1 & b2);
+    const std::uint64_t n1 = b1 ^ (~b2 & b3);
+    const std::uint64_t n2 = b2 ^ (~b3 & b4);
+    const std::uint64_t n3 = b3 ^ (~b4 & b0);
+    const std::uint64_t n4 = b4 ^ (~b0 & b1);
     const std::uint64_t b5 = rotl(a3 ^ d3, 28);
     const std::uint64_t b6 = rotl(a9 ^ d4, 20);
     const std::uint64_t b7 = rotl(a10 ^ d0, 3);
     const std::uint64_t b8 = rotl(a16 ^ d1, 45);
     const std::uint64_t b9 = rotl(a22 ^ d2, 61);
+    const std::uint64_t n5 = b5 ^ (~b6 & b7);
+    const std::uint64_t n6 = b6 ^ (~b7 & b8);
+    const std::uint64_t n7 = b7 ^ (~b8 & b9);
+    const std::uint64_t n8 = b8 ^ (~b9 & b5);
+    const std::uint64_t n9 = b9 ^ (~b5 & b6);
     const std::uint64_t b10 = rotl(a1 ^ d1, 1);
     const std::uint64_t b11 = rotl(a7 ^ d2, 6);
     const std::uint64_t b12 = rotl(a13 ^ d3, 25);
     const std::uint64_t b13 = rotl(a19 ^ d4, 8);
     const std::uint64_t b14 = rotl(a20 ^ d0, 18);
+    const std::uint64_t n10 = b10 ^ (~b11 & b12);
+    const std::uint64_t n11 = b11 ^ (~b12 & b13);
+    const std::uint64_t n12 = b12 ^ (~b13 & b14);
+    const std::uint64_t n13 = b13 ^ (~b14 & b10);
+    const std::uint64_t n14 = b14 ^ (~b10 & b11);
     const std::uint64_t b15 = rotl(a4 ^ d4, 27);
     const std::uint64_t b16 = rotl(a5 ^ d0, 36);
     const std::uint64_t b17 = rotl(a11 ^ d1, 10);
     const std::uint64_t b18 = rotl(a17 ^ d2, 15);
     const std::uint64_t b19 = rotl(a23 ^ d3, 56);
+    const std::uint64_t n15 = b15 ^ (~b16 & b17);
+    const std::uint64_t n16 = b16 ^ (~b17 & b18);
+    const std::uint64_t n17 = b17 ^ (~b18 & b19);
+    const std::uint64_t n18 = b18 ^ (~b19 & b15);
+    const std::uint64_t n19 = b19 ^ (~b15 & b16);
     const std::uint64_t b20 = rotl(a2 ^ d2, 62);
     const std::uint64_t b21 = rotl(a8 ^ d3, 55);
     const std::uint64_t b22 = rotl(a14 ^ d4, 39);
     const std::uint64_t b23 = rotl(a15 ^ d0, 41);
     const std::uint64_t b24 = rotl(a21 ^ d1, 2);
-    a0 = b0 ^ (~b1 & b2);
-    a1 = b1 ^ (~b2 & b3);
-    a2 = b2 ^ (~b3 & b4);
-    a3 = b3 ^ (~b4 & b0);
-    a4 = b4 ^ (~b0 & b1);
-    a5 = b5 ^ (~b6 & b7);
-    a6 = b6 ^ (~b7 & b8);
-    a7 = b7 ^ (~b8 & b9);
-    a8 = b8 ^ (~b9 & b5);
-    a9 = b9 ^ (~b5 & b6);
-    a10 = b10 ^ (~b11 & b12);
-    a11 = b11 ^ (~b12 & b13);
-    a12 = b12 ^ (~b13 & b14);
-    a13 = b13 ^ (~b14 & b10);
-    a14 = b14 ^ (~b10 & b11);
-    a15 = b15 ^ (~b16 & b17);
-    a16 = b16 ^ (~b17 & b18);
-    a17 = b17 ^ (~b18 & b19);
-    a18 = b18 ^ (~b19 & b15);
-    a19 = b19 ^ (~b15 & b16);
-    a20 = b20 ^ (~b21 & b22);
-    a21 = b21 ^ (~b22 & b23);
-    a22 = b22 ^ (~b23 & b24);
-    a23 = b23 ^ (~b24 & b20);
-    a24 = b24 ^ (~b20 & b21);
+    const std::uint64_t n20 = b20 ^ (~b21 & b22);
+    const std::uint64_t n21 = b21 ^ (~b22 & b23);
+    const std::uint64_t n22 = b22 ^ (~b23 & b24);
+    const std::uint64_t n23 = b23 ^ (~b24 & b20);
+    const std::uint64_t n24 = b24 ^ (~b20 & b21);
+    a0 = n0; a1 = n1; a2 = n2; a3 = n3; a4 = n4; a5 = n5; a6 = n6; a7 = n7; a8 = n8; a9 = n9; a10 = n10; a11 = n11; a12 = n12; a13 = n13; a14 = n14; a15 = n15; a16 = n16; a17 = n17; a18 = n18; a19 = n19; a20 = n20; a21 = n21; a22 = n22; a23 = n23; a24 = n24;
     a0 ^= kRoundConstants[round];
   }
   state[0] = a0; state[1] = a1; state[2] = a2; state[3] = a3; state[4] = a4; state[5] = a5; state[6] = a6; state[7] = a7; state[8] = a8; state[9] = a9; state[10] = a10; state[11] = a11; state[12] = a12; state[13] = a13; state[14] = a14; state[15] = a15; state[16] = a16; state[17] = a17; state[18] = a18; state[19] = a19; state[20] = a20; state[21] = a21; state[22] = a22; state[23] = a23; state[24] = a24;
@@ -121,6 +132,13 @@ void Sponge::absorb(ByteView data) {
       keccak_f1600(state_);
       position_ = 0;
     }
+  }
+  // Whole blocks while aligned on one.
+  while (position_ == 0 && length >= rate_) {
+    for (std::size_t i = 0; i < rate_ / 8; ++i) state_[i] ^= load64_le(in + 8 * i);
+    keccak_f1600(state_);
+    in += rate_;
+    length -= rate_;
   }
   while (length >= 8) {
     state_[position_ / 8] ^= load64_le(in);

@@ -32,55 +32,92 @@ static_assert(kZetas[1] == -758, "zeta^64 in Montgomery form");
 // 2^32 / 128 mod q: undoes the 128 of the inverse and multiplies in 2^16.
 constexpr std::int16_t kInverseScale = 1441;
 
-inline void basemul_pair(std::int16_t r[2], const std::int16_t a[2], const std::int16_t b[2], std::int16_t zeta) {
-  r[0] = static_cast<std::int16_t>(fqmul(fqmul(a[1], b[1]), zeta) + fqmul(a[0], b[0]));
-  r[1] = static_cast<std::int16_t>(fqmul(a[0], b[1]) + fqmul(a[1], b[0]));
+// Butterflies on two disjoint halves with a fixed length, so that the
+// compiler can turn the loops into vector code.
+template <int Len>
+inline void forward_butterflies(std::int16_t* __restrict lo, std::int16_t* __restrict hi, std::int16_t zeta) {
+  for (int j = 0; j < Len; ++j) {
+    const std::int16_t t = fqmul(zeta, hi[j]);
+    hi[j] = static_cast<std::int16_t>(lo[j] - t);
+    lo[j] = static_cast<std::int16_t>(lo[j] + t);
+  }
 }
+
+template <int Len>
+inline void inverse_butterflies(std::int16_t* __restrict lo, std::int16_t* __restrict hi, std::int16_t zeta) {
+  for (int j = 0; j < Len; ++j) {
+    const std::int16_t t = lo[j];
+    lo[j] = barrett_reduce(static_cast<std::int16_t>(t + hi[j]));
+    hi[j] = fqmul(zeta, static_cast<std::int16_t>(hi[j] - t));
+  }
+}
+
+template <int Len>
+inline void forward_layer(std::int16_t* c, int& k) {
+  for (int start = 0; start < 256; start += 2 * Len) forward_butterflies<Len>(c + start, c + start + Len, kZetas[k++]);
+}
+
+template <int Len>
+inline void inverse_layer(std::int16_t* c, int& k) {
+  for (int start = 0; start < 256; start += 2 * Len) inverse_butterflies<Len>(c + start, c + start + Len, kZetas[k--]);
+}
+
+// The zeta of each degree-one residue X^2 - zeta: +/- the last layer's roots.
+constexpr std::array<std::int16_t, 128> make_pair_zetas() {
+  std::array<std::int16_t, 128> zetas{};
+  for (int i = 0; i < 64; ++i) {
+    zetas[2 * i] = kZetas[64 + i];
+    zetas[2 * i + 1] = static_cast<std::int16_t>(-kZetas[64 + i]);
+  }
+  return zetas;
+}
+
+constexpr std::array<std::int16_t, 128> kPairZetas = make_pair_zetas();
 
 }  // namespace
 
 void ntt(std::int16_t c[256]) {
   int k = 1;
-  for (int len = 128; len >= 2; len >>= 1) {
-    for (int start = 0; start < 256; start += 2 * len) {
-      const std::int16_t zeta = kZetas[k++];
-      for (int j = start; j < start + len; ++j) {
-        const std::int16_t t = fqmul(zeta, c[j + len]);
-        c[j + len] = static_cast<std::int16_t>(c[j] - t);
-        c[j] = static_cast<std::int16_t>(c[j] + t);
-      }
-    }
-  }
+  forward_layer<128>(c, k);
+  forward_layer<64>(c, k);
+  forward_layer<32>(c, k);
+  forward_layer<16>(c, k);
+  forward_layer<8>(c, k);
+  forward_layer<4>(c, k);
+  forward_layer<2>(c, k);
   for (int j = 0; j < 256; ++j) c[j] = barrett_reduce(c[j]);
 }
 
 void inverse_ntt(std::int16_t c[256]) {
   int k = 127;
-  for (int len = 2; len <= 128; len <<= 1) {
-    for (int start = 0; start < 256; start += 2 * len) {
-      const std::int16_t zeta = kZetas[k--];
-      for (int j = start; j < start + len; ++j) {
-        const std::int16_t t = c[j];
-        c[j] = barrett_reduce(static_cast<std::int16_t>(t + c[j + len]));
-        c[j + len] = fqmul(zeta, static_cast<std::int16_t>(c[j + len] - t));
-      }
-    }
-  }
+  inverse_layer<2>(c, k);
+  inverse_layer<4>(c, k);
+  inverse_layer<8>(c, k);
+  inverse_layer<16>(c, k);
+  inverse_layer<32>(c, k);
+  inverse_layer<64>(c, k);
+  inverse_layer<128>(c, k);
   for (int j = 0; j < 256; ++j) c[j] = fqmul(c[j], kInverseScale);
 }
 
-void basemul_montgomery(std::int16_t r[256], const std::int16_t a[256], const std::int16_t b[256]) {
-  for (int i = 0; i < 64; ++i) {
-    const std::int16_t zeta = kZetas[64 + i];
-    basemul_pair(r + 4 * i, a + 4 * i, b + 4 * i, zeta);
-    basemul_pair(r + 4 * i + 2, a + 4 * i + 2, b + 4 * i + 2, static_cast<std::int16_t>(-zeta));
+void inner_product_montgomery(std::int16_t* __restrict r, const std::int16_t* const a[], const std::int16_t* const b[],
+                              int count) {
+  // Products are summed in 32 bits and reduced once: with one factor from an
+  // NTT (|x| <= q/2) and the other below 2^12, three terms stay below q * 2^15.
+  std::int32_t even[128] = {}, odd[128] = {};
+  for (int v = 0; v < count; ++v) {
+    const std::int16_t* __restrict x = a[v];
+    const std::int16_t* __restrict y = b[v];
+    for (int i = 0; i < 128; ++i) {
+      const std::int16_t x0 = x[2 * i], x1 = x[2 * i + 1], y0 = y[2 * i], y1 = y[2 * i + 1];
+      even[i] += static_cast<std::int32_t>(fqmul(x1, y1)) * kPairZetas[i] + static_cast<std::int32_t>(x0) * y0;
+      odd[i] += static_cast<std::int32_t>(x0) * y1 + static_cast<std::int32_t>(x1) * y0;
+    }
   }
-}
-
-void basemul_accumulate(std::int16_t r[256], const std::int16_t a[256], const std::int16_t b[256]) {
-  std::int16_t t[256];
-  basemul_montgomery(t, a, b);
-  for (int j = 0; j < 256; ++j) r[j] = static_cast<std::int16_t>(r[j] + t[j]);
+  for (int i = 0; i < 128; ++i) {
+    r[2 * i] = montgomery_reduce(even[i]);
+    r[2 * i + 1] = montgomery_reduce(odd[i]);
+  }
 }
 
 }  // namespace orbanite::kyber

@@ -141,8 +141,9 @@ void polyvec_ntt(PolyVec& v) {
 }
 
 void polyvec_inner_product(Poly& r, const PolyVec& a, const PolyVec& b) {
-  basemul_montgomery(r.coeffs, a[0].coeffs, b[0].coeffs);
-  for (int i = 1; i < kK; ++i) basemul_accumulate(r.coeffs, a[i].coeffs, b[i].coeffs);
+  const std::int16_t* const x[kK] = {a[0].coeffs, a[1].coeffs, a[2].coeffs};
+  const std::int16_t* const y[kK] = {b[0].coeffs, b[1].coeffs, b[2].coeffs};
+  inner_product_montgomery(r.coeffs, x, y, kK);
   poly_reduce(r);
 }
 

@@ -23,8 +23,13 @@ inline std::int16_t barrett_reduce(std::int16_t a) {
   return static_cast<std::int16_t>(a - t);
 }
 
+// a * b * 2^-16 mod q, in (-q, q). Written with the high and low halves of
+// 16-bit products (the low halves of a * b and t * q are equal, so the high
+// halves subtract exactly), which compilers map onto vector multiplies.
 inline std::int16_t fqmul(std::int16_t a, std::int16_t b) {
-  return montgomery_reduce(static_cast<std::int32_t>(a) * b);
+  const std::int32_t product = static_cast<std::int32_t>(a) * b;
+  const std::int16_t t = static_cast<std::int16_t>(static_cast<std::int16_t>(product) * kQInv);
+  return static_cast<std::int16_t>((product >> 16) - ((static_cast<std::int32_t>(t) * kQ) >> 16));
 }
 
 // Maps a value in (-q, q) to [0, q).
