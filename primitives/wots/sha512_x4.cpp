@@ -86,10 +86,8 @@ ORBANITE_AVX2 inline void compress_from_initial(__m256i v[8], __m256i w[16]) {
 
 }  // namespace
 
-bool chain_x4_available() {
-  static const bool available = __builtin_cpu_supports("avx2");
-  return available;
-}
+// libgcc reads the processor's features once at start-up; this is one load.
+bool chain_x4_available() { return __builtin_cpu_supports("avx2"); }
 
 ORBANITE_AVX2 void chain_run_x4(const ChainBlock& block, std::uint64_t values[4][8], const std::uint8_t chains[4],
                                 unsigned first, unsigned last) {

@@ -62,10 +62,7 @@ void finish_keypair(WotsKeypair& pair) {
   }
   secure_wipe(value, sizeof value);
   const Sha512Digest key_digest = wots_detail::sha512_of(ByteView(ends, sizeof ends));
-  pair.public_key.reserve(kWotsPublicKeyTextSize);
-  pair.public_key = hex_encode(pair.pepper);
-  pair.public_key.push_back('_');
-  pair.public_key.append(hex_encode(key_digest));
+  pair.public_key = hex_encode(pair.pepper) + "_" + hex_encode(key_digest);
 }
 
 }  // namespace
