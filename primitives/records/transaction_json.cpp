@@ -61,7 +61,47 @@ Result<TransactionInput> TransactionInput::from_json_value(const json::Value& va
   return json::decode_value<TransactionInput>(value);
 }
 
-std::string Transaction::to_json() const { return json::encode(*this); }
+namespace {
+
+// Room for a transaction's text when no text needs escapes: a transaction
+// runs to hundreds of kilobytes, and growing the buffer by doubling would
+// copy it several times over.
+constexpr std::size_t kNumberRoom = 21;  // 20 digits and a comma
+
+std::size_t texts_room(const std::vector<std::string>& texts) {
+  std::size_t room = 2;
+  for (const std::string& text : texts) room += text.size() + 3;
+  return room;
+}
+
+std::size_t commitment_room(const LWECommitment& commitment) {
+  return 16 + kNumberRoom * commitment.t_vector.size();
+}
+
+std::size_t transaction_room(const Transaction& tx) {
+  std::size_t room = 256 + tx.public_key.size();
+  if (tx.wots_signature) room += 16 + texts_room(tx.wots_signature->chains);
+  for (const TransactionInput& input : tx.inputs) {
+    const MpcRingSignature& ring = input.mpc_ring;
+    room += 192 + ring.key_image.size() + ring.ring_root.size() + texts_room(ring.ring_decoys) +
+            texts_room(ring.real_wots_sig.chains) + texts_room(ring.merkle_proof) + commitment_room(input.commitment);
+  }
+  for (const TransactionOutput& output : tx.outputs) {
+    room += 128 + output.stealth_address.size() + output.kyber_capsule.size() + output.aes_vault.size() +
+            commitment_room(output.lattice_commitment);
+  }
+  return room;
+}
+
+}  // namespace
+
+std::string Transaction::to_json() const {
+  std::string buffer;
+  buffer.reserve(transaction_room(*this));
+  json::Writer out(std::move(buffer));
+  json::encode(out, *this);
+  return std::move(out).finish();
+}
 void Transaction::to_json(json::Writer& out) const { json::encode(out, *this); }
 Result<Transaction> Transaction::from_json(std::string_view text) { return json::decode<Transaction>(text); }
 Result<Transaction> Transaction::from_json_value(const json::Value& value) {

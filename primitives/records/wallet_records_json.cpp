@@ -8,7 +8,17 @@
 
 namespace orbanite {
 
-std::string WalletKeys::to_json() const { return json::encode(*this); }
+std::string WalletKeys::to_json() const {
+  // Sized once for the worst escaping (6 bytes per byte) so that growing the
+  // buffer never leaves a partial copy of the secrets in a freed block.
+  const std::size_t texts = mnemonic.size() + btc_address.size() + btc_pubkey_hex.size() + orba_address.size() +
+                            master_seed_hex.size() + kyber_secret_hex.size();
+  std::string buffer;
+  buffer.reserve(6 * texts + 256);
+  json::Writer out(std::move(buffer));
+  json::encode(out, *this);
+  return std::move(out).finish();
+}
 void WalletKeys::to_json(json::Writer& out) const { json::encode(out, *this); }
 Result<WalletKeys> WalletKeys::from_json(std::string_view text) { return json::decode<WalletKeys>(text); }
 Result<WalletKeys> WalletKeys::from_json_value(const json::Value& value) {

@@ -32,6 +32,16 @@ TEST(WalletKeysJson, WritesTheVaultPlaintextAndReadsItBack) {
   const auto back = WalletKeys::from_json(text);
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(*back, keys);
+
+  // Texts made only of bytes that need escapes take six bytes per byte.
+  WalletKeys escaped = keys;
+  escaped.mnemonic = std::string(300, '\x01');
+  escaped.kyber_secret_hex = std::string(300, '"');
+  const std::string escaped_text = escaped.to_json();
+  EXPECT_NE(escaped_text.find("\"mnemonic\":\"\\u0001\\u0001"), std::string::npos);
+  const auto escaped_back = WalletKeys::from_json(escaped_text);
+  ASSERT_TRUE(escaped_back) << escaped_back.error();
+  EXPECT_EQ(*escaped_back, escaped);
 }
 
 TEST(WalletKeysJson, ReadingFaults) {
