@@ -42,10 +42,10 @@ class FakeRemoteTest : public ::testing::Test {
 
 TEST_F(FakeRemoteTest, ChainServesTheEntriesBeyondThePositionsItIsSent) {
   std::vector<FakeBlock> blocks;
-  blocks.push_back({1, 1700000001, false, 0, transaction_to("COINBASE_me", 1)});
-  blocks.push_back({2, 1700000002, false, 0, transaction_to("pq_orba_0011223344556677", 2)});
-  blocks.push_back({2, 1700000003, true, 1, transaction_to("L2_ORBA_0011223344556677", 3)});
-  blocks.push_back({2, 1700000004, true, 2, transaction_to("L2_ORBA_8899aabbccddeeff", 4)});
+  blocks.push_back({1, 1700000001, false, 0, transaction_to("COINBASE_me", 1), std::nullopt});
+  blocks.push_back({2, 1700000002, false, 0, transaction_to("pq_orba_0011223344556677", 2), std::nullopt});
+  blocks.push_back({2, 1700000003, true, 1, transaction_to("L2_ORBA_0011223344556677", 3), std::nullopt});
+  blocks.push_back({2, 1700000004, true, 2, transaction_to("L2_ORBA_8899aabbccddeeff", 4), std::nullopt});
   remote.serve_chain(blocks);
 
   const auto info = node_request("GET", "/info");
