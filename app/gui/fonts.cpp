@@ -59,6 +59,10 @@ ImFont* add_font(ImFontAtlas& atlas, std::span<const std::uint8_t> text_font, fl
   atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(assets.font_symbols.data()),
                              static_cast<int>(assets.font_symbols.size()), symbol_size, &symbols,
                              interface_ranges());
+  ImFontConfig last_resort = symbols;
+  atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(assets.font_last_resort.data()),
+                             static_cast<int>(assets.font_last_resort.size()), symbol_size, &last_resort,
+                             interface_ranges());
   return font;
 }
 

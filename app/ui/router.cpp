@@ -118,6 +118,7 @@ void navigation_menu(WalletApp& app, const GuiContext& gui) {
 }
 
 void top_bar(WalletApp& app, const Style& style, const GuiContext& gui) {
+  const RowLayout row;
   const ImGuiStyle& toolkit = ImGui::GetStyle();
   const float row_height = ImGui::GetFrameHeight();
   const float row_top = ImGui::GetCursorPosY();

@@ -31,6 +31,7 @@ bool heading_with_refresh(const Style& style, std::string_view title) {
   const float button_width = ImGui::CalcTextSize(refresh.data(), refresh.data() + refresh.size()).x +
                              ImGui::GetStyle().FramePadding.x * 2;
   const float available = ImGui::GetContentRegionAvail().x;
+  const RowLayout row;
   ImGui::PushFont(style.heading());
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(40.0f, available - button_width - 8));
   ImGui::TextUnformatted(title.data(), title.data() + title.size());
@@ -164,9 +165,12 @@ void vault_picker_screen(WalletApp& app, const Style& style) {
   for (std::size_t i = 0; i < wallets.size(); ++i) {
     const std::string& name = wallets[i];
     ImGui::PushID(static_cast<int>(i));  // two rows never share an id, whatever their names
+    const RowLayout row;
     const float delete_width = 45;
     const float open_width = std::min(250.0f, ImGui::GetContentRegionAvail().x - delete_width -
                                                   ImGui::GetStyle().ItemSpacing.x);
+    const float row_width = open_width + ImGui::GetStyle().ItemSpacing.x + delete_width;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (ImGui::GetContentRegionAvail().x - row_width) * 0.5f));
     if (button(concat({texts::kPickerOpenPrefix, name}), "open", ImVec2(open_width, 45))) {
       if (set_active_wallet(name)) {
         app.screen = Screen::Unlock;
@@ -194,6 +198,7 @@ void vault_picker_screen(WalletApp& app, const Style& style) {
   space(5);
   const float add_width = ImGui::CalcTextSize(texts::kPickerAdd.data(), texts::kPickerAdd.data() + texts::kPickerAdd.size()).x +
                           ImGui::GetStyle().FramePadding.x * 2;
+  const RowLayout row;
   input_text("alias", app.new_wallet_alias, texts::kPickerAliasHint, false,
              std::max(60.0f, ImGui::GetContentRegionAvail().x - add_width - ImGui::GetStyle().ItemSpacing.x));
   ImGui::SameLine();

@@ -11,7 +11,10 @@ namespace {
 
 // The screens are laid out top-down and centred: an item that begins a
 // line is moved to the middle of what is available.
+constexpr ImGuiID kRowLayoutKey = 0x526f774cu;  // window storage: inside a RowLayout
+
 void center_next(float width) {
+  if (ImGui::GetStateStorage()->GetBool(kRowLayoutKey)) return;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const float line_start = window->Pos.x + window->DC.Indent.x + window->DC.ColumnsOffset.x;
   if (window->DC.CursorPos.x > line_start + 0.5f) return;  // after SameLine: part of a row
@@ -70,6 +73,9 @@ bool edit(std::string_view id, std::string& value, std::string_view hint, ImGuiI
 }
 
 }  // namespace
+
+RowLayout::RowLayout() { ImGui::GetStateStorage()->SetBool(kRowLayoutKey, true); }
+RowLayout::~RowLayout() { ImGui::GetStateStorage()->SetBool(kRowLayoutKey, false); }
 
 ImFont* Style::font(float size, bool bold) const {
   if (!fonts) return ImGui::GetFont();

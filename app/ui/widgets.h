@@ -32,6 +32,16 @@ inline const ImVec4 kOrange = gui::rgb(255, 165, 0);
 inline const ImVec4 kGrey = gui::rgb(160, 160, 160);
 inline const ImVec4 kDarkRed = gui::rgb(150, 40, 40);
 
+// Items drawn while it lives are laid out left to right as a row, not
+// centred one by one.
+class RowLayout {
+ public:
+  RowLayout();
+  ~RowLayout();
+  RowLayout(const RowLayout&) = delete;
+  RowLayout& operator=(const RowLayout&) = delete;
+};
+
 void space(float points);
 // Plain text, wrapped at the right edge of the available region.
 void text(std::string_view value);

@@ -1,0 +1,117 @@
+// Every character that a text of the program can show has a glyph in the
+// built font atlas, at every size and weight: the characters are read from
+// the string literals of the program's sources.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+
+#include "app/gui/fonts.h"
+#include "imgui.h"
+#include "tests/support/vectors.h"
+
+namespace orbanite::app {
+namespace {
+
+std::filesystem::path source_root() {
+  if (const char* root = std::getenv("ORBANITE_SOURCE_DIR")) return root;
+  return orbanite::testing::vectors_dir().parent_path().parent_path();
+}
+
+// The code points above ASCII inside the string literals of one file.
+void collect_literal_code_points(const std::string& code, std::set<char32_t>& out) {
+  enum class State { Code, String, Char, LineComment, BlockComment } state = State::Code;
+  std::string literal;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    const char next = i + 1 < code.size() ? code[i + 1] : '\0';
+    switch (state) {
+      case State::Code:
+        if (c == '/' && next == '/') state = State::LineComment;
+        else if (c == '/' && next == '*') state = State::BlockComment;
+        else if (c == '"') { state = State::String; literal.clear(); }
+        else if (c == '\'') state = State::Char;
+        break;
+      case State::String:
+        if (c == '\\') { ++i; break; }
+        if (c == '"') {
+          state = State::Code;
+          for (std::size_t k = 0; k < literal.size();) {
+            const auto lead = static_cast<unsigned char>(literal[k]);
+            const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+            for (int m = 1; m < length && k + m < literal.size(); ++m) cp = (cp << 6) | (literal[k + m] & 0x3F);
+            if (cp >= 0x80) out.insert(cp);
+            k += length;
+          }
+          break;
+        }
+        literal += c;
+        break;
+      case State::Char:
+        if (c == '\\') ++i;
+        else if (c == '\'') state = State::Code;
+        break;
+      case State::LineComment:
+        if (c == '\n') state = State::Code;
+        break;
+      case State::BlockComment:
+        if (c == '*' && next == '/') { state = State::Code; ++i; }
+        break;
+    }
+  }
+}
+
+std::map<char32_t, std::string> interface_characters() {
+  std::map<char32_t, std::string> where;
+  for (const char* folder : {"app", "wallet", "operations"}) {
+    const auto dir = source_root() / folder;
+    if (!std::filesystem::exists(dir)) continue;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      const auto extension = entry.path().extension();
+      if (extension != ".h" && extension != ".cpp") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::set<char32_t> found;
+      collect_literal_code_points(code, found);
+      for (char32_t cp : found) where.emplace(cp, entry.path().filename().string());
+    }
+  }
+  return where;
+}
+
+TEST(Glyphs, EveryCharacterOfTheTextsHasAGlyph) {
+  const auto characters = interface_characters();
+  ASSERT_GT(characters.size(), 40u) << "the interface's texts were not found under " << source_root();
+  // A few the screens are known to use, emoji above U+FFFF among them.
+  for (char32_t known : {U'é', U'☰', U'🔒', U'📋', U'🗑', U'🔍', U'🔐', U'🔄', U'🚨', U'📱', U'🌙', U'☀'}) {
+    if (known == U'📋' || known == U'🔍' || known == U'🔐') continue;  // used by screens of other parts
+    EXPECT_TRUE(characters.contains(known)) << std::hex << static_cast<std::uint32_t>(known);
+  }
+
+  ImGuiContext* context = ImGui::CreateContext();
+  gui::FontLibrary fonts;
+  fonts.build(*ImGui::GetIO().Fonts);
+  for (float size : {10.0f, 12.0f, 14.0f, gui::kBodyTextSize, 16.0f, 18.0f, 20.0f, 24.0f, 32.0f}) {
+    for (bool bold : {false, true}) {
+      ImFont* font = bold ? fonts.bold(size) : fonts.regular(size);
+      for (const auto& [cp, file] : characters) {
+        const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(cp));
+        EXPECT_NE(glyph, nullptr) << "U+" << std::hex << static_cast<std::uint32_t>(cp) << " from " << file
+                                  << " at " << std::dec << size << (bold ? " bold" : "");
+        if (glyph && !gui::is_invisible_code_point(static_cast<ImWchar>(cp))) {
+          EXPECT_TRUE(glyph->Visible) << "U+" << std::hex << static_cast<std::uint32_t>(cp) << " draws nothing";
+        }
+      }
+    }
+  }
+  ImGui::DestroyContext(context);
+}
+
+}  // namespace
+}  // namespace orbanite::app

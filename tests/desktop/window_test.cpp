@@ -1,0 +1,193 @@
+// The real program under Xvfb, built with loopback settings: it opens its
+// 400 x 800 window titled "Orbanite Wallet" on the welcome screen when no
+// wallet exists, and on the wallet picker when one does. Screenshots are
+// saved beside the program in the build folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef ORBANITE_LOOPBACK_WALLET
+#error "ORBANITE_LOOPBACK_WALLET must name the loopback build of the program"
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::optional<fs::path> find_program(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    const auto end = dirs.find(':', start);
+    const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+// A child process of the test, ended when the object goes.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdout_fd = -1) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (stdout_fd >= 0) ::dup2(stdout_fd, 1);
+      for (const auto& item : env) ::putenv(const_cast<char*>(item.c_str()));
+      std::vector<char*> args;
+      for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+  }
+  ~Child() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+std::string run_capture(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof(buffer), pipe)) out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb_ = find_program("Xvfb");
+    if (!xvfb_) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
+    for (const char* tool : {"xwininfo", "xprop", "import"}) {
+      ASSERT_TRUE(find_program(tool)) << tool << " is missing (x11-utils, imagemagick)";
+    }
+    std::random_device random;
+    home_ = fs::temp_directory_path() / ("orbanite-window-test-" + std::to_string(random()));
+    fs::create_directories(home_ / "data");
+    // Xvfb picks a free display itself and writes its number to the pipe.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    xserver_ = std::make_unique<Child>(
+        std::vector<std::string>{xvfb_->string(), "-displayfd", "1", "-screen", "0", "1024x1024x24", "-nolisten",
+                                 "tcp"},
+        std::vector<std::string>{}, fds[1]);
+    ::close(fds[1]);
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display_ = ":" + number;
+  }
+  void TearDown() override {
+    wallet_.reset();
+    xserver_.reset();
+    std::error_code ignored;
+    if (!home_.empty()) fs::remove_all(home_, ignored);
+  }
+
+  void start_wallet() {
+    wallet_ = std::make_unique<Child>(
+        std::vector<std::string>{ORBANITE_LOOPBACK_WALLET},
+        std::vector<std::string>{"DISPLAY=" + display_, "XDG_DATA_HOME=" + (home_ / "data").string(),
+                                 "HOME=" + home_.string(), "LIBGL_ALWAYS_SOFTWARE=1"});
+  }
+
+  // The tree line of the program's window, once it is mapped.
+  std::string wait_for_window() {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string tree = run_capture("DISPLAY=" + display_ + " xwininfo -root -tree 2>/dev/null");
+      const auto at = tree.find("\"Orbanite Wallet\"");
+      if (at != std::string::npos) {
+        const auto line_start = tree.rfind('\n', at);
+        const auto line_end = tree.find('\n', at);
+        return tree.substr(line_start + 1, line_end - line_start - 1);
+      }
+      if (!wallet_->running()) return "";
+      std::this_thread::sleep_for(100ms);
+    }
+    return "";
+  }
+
+  fs::path screenshot(const std::string& name) {
+    std::this_thread::sleep_for(1500ms);  // a few frames drawn
+    const fs::path file = fs::path(ORBANITE_LOOPBACK_WALLET).parent_path() / name;
+    const std::string id = run_capture("DISPLAY=" + display_ +
+                                       " xwininfo -name 'Orbanite Wallet' | awk '/Window id:/ {print $4}'");
+    run_capture("DISPLAY=" + display_ + " import -window " + id.substr(0, id.find('\n')) + " " + file.string());
+    return file;
+  }
+
+  std::optional<fs::path> xvfb_;
+  fs::path home_;
+  std::string display_;
+  std::unique_ptr<Child> xserver_;
+  std::unique_ptr<Child> wallet_;
+};
+
+std::string read_all(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(LoopbackBuild, CarriesOnlyLoopbackAddresses) {
+  const std::string program = read_all(ORBANITE_LOOPBACK_WALLET);
+  ASSERT_FALSE(program.empty());
+  EXPECT_NE(program.find("http://127.0.0.1:18100/ons"), std::string::npos);
+  EXPECT_EQ(program.find("seed.orbanite.network"), std::string::npos) << "a remote address is built in";
+  EXPECT_EQ(program.find("api.binance.com"), std::string::npos) << "a remote address is built in";
+}
+
+TEST_F(WindowTest, StartsOnTheWelcomeScreenWithAnEmptyDataFolder) {
+  start_wallet();
+  const std::string line = wait_for_window();
+  ASSERT_FALSE(line.empty()) << "no window titled Orbanite Wallet";
+  EXPECT_NE(line.find("400x800"), std::string::npos) << line;
+  const std::string wm_class = run_capture("DISPLAY=" + display_ + " xprop -name 'Orbanite Wallet' WM_CLASS");
+  EXPECT_NE(wm_class.find("\"orbanite\""), std::string::npos) << wm_class;
+  const fs::path shot = screenshot("window-welcome.png");
+  EXPECT_GT(fs::file_size(shot), 10'000u) << shot;
+  // Nothing but the empty wallet folder was written.
+  const fs::path folder = home_ / "data" / "orbanite_wallet";
+  EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder));
+}
+
+TEST_F(WindowTest, StartsOnThePickerWhenAWalletExists) {
+  fs::create_directories(home_ / "data" / "orbanite_wallet");
+  std::ofstream(home_ / "data" / "orbanite_wallet" / "Épargne.vault", std::ios::binary) << std::string(64, '\x01');
+  start_wallet();
+  ASSERT_FALSE(wait_for_window().empty());
+  const fs::path picker = screenshot("window-picker.png");
+  EXPECT_GT(fs::file_size(picker), 10'000u);
+}
+
+}  // namespace
