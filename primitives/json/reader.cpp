@@ -68,6 +68,20 @@ int hex_value(char c) {
   return -1;
 }
 
+// Eight ASCII digits in a little-endian word, and their value.
+inline bool eight_digits(std::uint64_t chunk) {
+  return ((chunk & 0xF0F0F0F0F0F0F0F0ull) | (((chunk + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) ==
+         0x3333333333333333ull;
+}
+inline std::uint64_t eight_digit_value(std::uint64_t chunk) {
+  chunk -= 0x3030303030303030ull;
+  chunk = (chunk * 10) + (chunk >> 8);
+  chunk = (((chunk & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+           (((chunk >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+          32;
+  return chunk;
+}
+
 // Length of the well-formed UTF-8 sequence at `at` (its lead byte is 0x80
 // or above), 0 when it is not one: overlong forms, surrogates and code
 // points beyond U+10FFFF are refused.
@@ -354,6 +368,13 @@ bool TextReader::scan_number(Number& number) {
   } else if (is_digit(*cursor_)) {
     // 19 digits always fit; from the 20th on, test before each step.
     const char* digits = cursor_;
+    while (end_ - cursor_ >= 8 && cursor_ - digits <= 11) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, cursor_, 8);
+      if (!eight_digits(chunk)) break;
+      magnitude = magnitude * 100000000 + eight_digit_value(chunk);
+      cursor_ += 8;
+    }
     while (cursor_ != end_ && is_digit(*cursor_) && cursor_ - digits < 19) {
       magnitude = magnitude * 10 + static_cast<std::uint64_t>(*cursor_ - '0');
       ++cursor_;

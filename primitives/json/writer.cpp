@@ -37,10 +37,68 @@ std::string Writer::finish() && {
   return std::move(buffer_);
 }
 
+namespace {
+
+// Two decimal digits per table lookup; commitments are mostly 20-digit words.
+constexpr char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline void put_pair(char* at, std::uint32_t pair) { std::memcpy(at, kDigitPairs + 2 * pair, 2); }
+
+// Exactly eight digits, leading zeros included.
+inline char* put_eight(char* at, std::uint32_t value) {
+  std::uint32_t high = value / 10000;
+  std::uint32_t low = value % 10000;
+  put_pair(at, high / 100);
+  put_pair(at + 2, high % 100);
+  put_pair(at + 4, low / 100);
+  put_pair(at + 6, low % 100);
+  return at + 8;
+}
+
+// One to eight digits, no leading zero.
+inline char* put_short(char* at, std::uint32_t value) {
+  unsigned count = value < 100 ? (value < 10 ? 1 : 2)
+                   : value < 10000 ? (value < 1000 ? 3 : 4)
+                   : value < 1000000 ? (value < 100000 ? 5 : 6)
+                   : (value < 10000000 ? 7 : 8);
+  char* end = at + count;
+  char* digit = end;
+  while (value >= 100) {
+    digit -= 2;
+    put_pair(digit, value % 100);
+    value /= 100;
+  }
+  if (value >= 10) {
+    put_pair(digit - 2, value);
+  } else {
+    digit[-1] = static_cast<char>('0' + value);
+  }
+  return end;
+}
+
+inline char* put_unsigned(char* at, std::uint64_t value) {
+  if (value < 100000000) return put_short(at, static_cast<std::uint32_t>(value));
+  std::uint64_t high = value / 100000000;
+  auto low = static_cast<std::uint32_t>(value % 100000000);
+  if (high < 100000000) {
+    at = put_short(at, static_cast<std::uint32_t>(high));
+  } else {
+    at = put_short(at, static_cast<std::uint32_t>(high / 100000000));
+    at = put_eight(at, static_cast<std::uint32_t>(high % 100000000));
+  }
+  return put_eight(at, low);
+}
+
+}  // namespace
+
 void Writer::u64(std::uint64_t number) {
-  separate();
-  ensure(20);
-  cursor_ = std::to_chars(cursor_, cursor_ + 20, number).ptr;
+  if (static_cast<std::size_t>(limit_ - cursor_) < 21) grow(21);
+  if (need_comma_) *cursor_++ = ',';
+  need_comma_ = true;
+  cursor_ = put_unsigned(cursor_, number);
 }
 
 void Writer::i64(std::int64_t number) {
@@ -101,10 +159,12 @@ void Writer::string(std::string_view text) {
   *cursor_++ = '"';
 }
 
+// Copies while it scans. Room for every byte left plus the closing quotation
+// mark is ensured on entry and after each escape, so a whole 16-byte block
+// may be stored before it is looked at.
 void Writer::escaped_string_body(const char* text, std::size_t size) {
-  const char* end = text + size;
-  const char* run = text;  // start of the bytes not yet copied
   const char* scan = text;
+  const char* end = text + size;
   for (;;) {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
@@ -112,75 +172,69 @@ void Writer::escaped_string_body(const char* text, std::size_t size) {
     const __m128i control_max = _mm_set1_epi8(0x1F);
     while (end - scan >= 16) {
       __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cursor_), chunk);
       __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)),
                                      _mm_cmpeq_epi8(_mm_max_epu8(chunk, control_max), control_max));
       int mask = _mm_movemask_epi8(special);
       if (mask != 0) {
-        scan += __builtin_ctz(static_cast<unsigned>(mask));
-        goto found;
+        unsigned plain = static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask)));
+        scan += plain;
+        cursor_ += plain;
+        goto escape;
       }
       scan += 16;
+      cursor_ += 16;
     }
 #endif
-    while (scan != end && !needs_escape(static_cast<unsigned char>(*scan))) ++scan;
-    if (scan == end) break;
+    while (scan != end && !needs_escape(static_cast<unsigned char>(*scan))) *cursor_++ = *scan++;
+    if (scan == end) return;
 #if defined(__SSE2__)
-  found:
+  escape:
 #endif
     {
-      std::size_t plain = static_cast<std::size_t>(scan - run);
-      ensure(plain + 6 + static_cast<std::size_t>(end - scan));
-      std::memcpy(cursor_, run, plain);
-      cursor_ += plain;
-      unsigned char byte = static_cast<unsigned char>(*scan);
+      unsigned char byte = static_cast<unsigned char>(*scan++);
+      ensure(6 + static_cast<std::size_t>(end - scan) + 1);
       char* at = cursor_;
       at[0] = '\\';
+      char short_form = 0;
       switch (byte) {
         case '"':
-          at[1] = '"';
-          cursor_ += 2;
+          short_form = '"';
           break;
         case '\\':
-          at[1] = '\\';
-          cursor_ += 2;
+          short_form = '\\';
           break;
         case 0x08:
-          at[1] = 'b';
-          cursor_ += 2;
+          short_form = 'b';
           break;
         case 0x09:
-          at[1] = 't';
-          cursor_ += 2;
+          short_form = 't';
           break;
         case 0x0A:
-          at[1] = 'n';
-          cursor_ += 2;
+          short_form = 'n';
           break;
         case 0x0C:
-          at[1] = 'f';
-          cursor_ += 2;
+          short_form = 'f';
           break;
         case 0x0D:
-          at[1] = 'r';
-          cursor_ += 2;
+          short_form = 'r';
           break;
         default:
-          at[1] = 'u';
-          at[2] = '0';
-          at[3] = '0';
-          at[4] = kHexDigits[byte >> 4];
-          at[5] = kHexDigits[byte & 0x0F];
-          cursor_ += 6;
           break;
       }
-      ++scan;
-      run = scan;
+      if (short_form != 0) {
+        at[1] = short_form;
+        cursor_ += 2;
+      } else {
+        at[1] = 'u';
+        at[2] = '0';
+        at[3] = '0';
+        at[4] = kHexDigits[byte >> 4];
+        at[5] = kHexDigits[byte & 0x0F];
+        cursor_ += 6;
+      }
     }
   }
-  std::size_t plain = static_cast<std::size_t>(end - run);
-  ensure(plain);
-  std::memcpy(cursor_, run, plain);
-  cursor_ += plain;
 }
 
 namespace {

@@ -122,6 +122,36 @@ TEST(JsonReader, NumbersKeepTheirKind) {
   EXPECT_EQ(to_text(*tiny), "0.0");
 }
 
+TEST(JsonReader, IntegersOfEveryLengthAreExact) {
+  std::uint64_t state = 0x1234567;
+  std::string text = "[";
+  std::vector<std::uint64_t> expected;
+  for (int digits = 1; digits <= 20; ++digits) {
+    for (int i = 0; i < 50; ++i) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      std::uint64_t number = state;
+      if (digits < 20) {
+        std::uint64_t limit = 1;
+        for (int d = 0; d < digits; ++d) limit *= 10;
+        number %= limit;
+      }
+      expected.push_back(number);
+      text += std::to_string(number) + (i % 3 == 0 ? " ," : ",");
+    }
+  }
+  text += "0,9999999999999999999,18446744073709551615,12345678]";
+  expected.insert(expected.end(), {0, 9999999999999999999ull, 18446744073709551615ull, 12345678});
+  auto value = parse(text);
+  ASSERT_TRUE(value.ok()) << value.error();
+  ASSERT_EQ(value->size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ((*value)[i].get_u64(), expected[i]) << i;
+    auto negative = parse("-" + std::to_string(expected[i] >> 1));
+    ASSERT_TRUE(negative.ok());
+    if (expected[i] >> 1 != 0) EXPECT_EQ(negative->get_i64(), -static_cast<std::int64_t>(expected[i] >> 1));
+  }
+}
+
 TEST(JsonReader, TextsDecodeEscapesAndKeepUtf8) {
   struct Case {
     const char* text;

@@ -63,6 +63,21 @@ TEST(JsonWriter, Numbers) {
             "[0,18446744073709551615,-5,-9223372036854775808,0.0,-0.0,1.5,100.0,1e+300,0.1,5e-324,null,null]");
 }
 
+TEST(JsonWriter, UnsignedOfEveryLength) {
+  std::vector<std::uint64_t> numbers{0, 9, 10, 99, 100, 99999999, 100000000, 9999999999999999, 10000000000000000,
+                                     18446744073709551615ull};
+  for (std::uint64_t power = 1, i = 0; i < 20; ++i, power *= 10) {
+    numbers.push_back(power);
+    numbers.push_back(power - 1);
+    numbers.push_back(power + power / 3);
+  }
+  Writer out;
+  orbanite::json::write_u64_list(out, numbers);
+  std::string expected = "[";
+  for (std::size_t i = 0; i < numbers.size(); ++i) expected += (i ? "," : "") + std::to_string(numbers[i]);
+  EXPECT_EQ(std::move(out).finish(), expected + "]");
+}
+
 TEST(JsonWriter, SeparatorsAndMemberHelpers) {
   Writer out;
   out.begin_object();
