@@ -1,5 +1,8 @@
 // JSON forms of the wallet's own records, on the member tables of
 // json_traits.h.
+#include <algorithm>
+#include <string>
+
 #include "primitives/json/reader.h"
 #include "primitives/json/record.h"
 #include "primitives/json/writer.h"
@@ -20,7 +23,32 @@ std::string WalletKeys::to_json() const {
   return std::move(out).finish();
 }
 void WalletKeys::to_json(json::Writer& out) const { json::encode(out, *this); }
-Result<WalletKeys> WalletKeys::from_json(std::string_view text) { return json::decode<WalletKeys>(text); }
+namespace {
+
+// The reader quotes a misplaced text in its error ("invalid type: string
+// \"...\", expected u32"). Read from the vault, that text may be the phrase or
+// a secret key, and the error is shown to the user: keep only its kind.
+std::string without_quoted_texts(std::string error) {
+  static constexpr std::string_view kKind = "string";
+  static constexpr std::string_view kQuoted = "string \"";
+  std::size_t at = 0;
+  while ((at = error.find(kQuoted, at)) != std::string::npos) {
+    const std::size_t kept = at + kKind.size();
+    std::size_t end = at + kQuoted.size();  // past the opening quote; escapes are two bytes
+    while (end < error.size() && error[end] != '"') end += error[end] == '\\' ? 2 : 1;
+    error.erase(kept, std::min(end + 1, error.size()) - kept);
+    at = kept;
+  }
+  return error;
+}
+
+}  // namespace
+
+Result<WalletKeys> WalletKeys::from_json(std::string_view text) {
+  auto keys = json::decode<WalletKeys>(text);
+  if (!keys) return fail(without_quoted_texts(keys.error()));
+  return keys;
+}
 Result<WalletKeys> WalletKeys::from_json_value(const json::Value& value) {
   return json::decode_value<WalletKeys>(value);
 }

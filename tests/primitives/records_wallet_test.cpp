@@ -61,7 +61,7 @@ TEST(WalletKeysJson, ReadingFaults) {
       {head + R"(,"wots_index":-1})", "invalid value: integer `-1`, expected u32 at line 1 column "},
       {head + R"(,"wots_index":1,"wots_index":2})", "duplicate field `wots_index` at line 1 column "},
       {R"(["m","a","p","o","s","k"])", "invalid length 6, expected struct WalletKeys with 7 elements at line 1 column "},
-      {R"("m")", "invalid type: string \"m\", expected struct WalletKeys at line 1 column "},
+      {R"("m")", "invalid type: string, expected struct WalletKeys at line 1 column "},
       {head + R"(,"wots_index":0} x)", "trailing characters at line 1 column "},
   };
   for (const Case& c : cases) {
@@ -72,6 +72,17 @@ TEST(WalletKeysJson, ReadingFaults) {
       ASSERT_FALSE(keys) << c.text;
       EXPECT_TRUE(starts_with(keys.error(), c.error_prefix)) << c.text << "\n" << keys.error();
     }
+  }
+}
+
+TEST(WalletKeysJson, ErrorsNeverQuoteTheVaultTexts) {
+  // The error reaches the status line: a misplaced secret must not appear in it.
+  for (const char* text : {R"(["m","a","p","o","s","k","kyber\"secret\\"])", R"({"wots_index":"kyber\u0022secret"})",
+                           R"(["m","a","p","o","s","k","kybersecret"] )", R"("kybersecret")"}) {
+    const auto keys = WalletKeys::from_json(text);
+    ASSERT_FALSE(keys) << text;
+    EXPECT_EQ(keys.error().find("secret"), std::string::npos) << keys.error();
+    EXPECT_TRUE(starts_with(keys.error(), "invalid type: string, expected ")) << keys.error();
   }
 }
 
