@@ -1,0 +1,162 @@
+// One frame of the heaviest screens, headless (CPU time), and the time from
+// the start of the desktop program's window run to its first frame shown
+// (under Xvfb with Mesa's software painter).
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "app/desktop/desktop_app.h"
+#include "app/desktop/frame_update.h"
+#include "app/gui/fonts.h"
+#include "app/gui/repaint.h"
+#include "imgui.h"
+#include "wallet/runtime/task_runtime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using orbanite::app::Screen;
+using orbanite::app::WalletApp;
+
+fs::path scratch_data_home() {
+  std::random_device random;
+  const fs::path root = fs::temp_directory_path() / ("orbanite-bench-" + std::to_string(random()));
+  fs::create_directories(root / "orbanite_wallet");
+  for (const char* name : {"Principal", "Épargne", "DeFi", "Voyage"}) {
+    std::ofstream(root / "orbanite_wallet" / (std::string(name) + ".vault")) << "x";
+  }
+  setenv("XDG_DATA_HOME", root.c_str(), 1);
+  return root;
+}
+
+const char* kPhrase =
+    "abaisser abandon abdiquer abeille abolir aborder aboutir aboyer abrasif abreuver abriter abroger abrupt "
+    "absence absolu absurde abusif abyssal academie acajou acarien accabler accepter acclamer accolade accroche "
+    "accuser acerbe achat acheter aciduler acier acompte acquerir acronyme acteur actif actuel adepte adequat "
+    "adhesif adjectif adjuger admettre admirer adopter adorer adoucir adresse";
+
+void frame_of(benchmark::State& state, Screen screen, std::uint8_t welcome_view, bool revealed) {
+  const fs::path data_home = scratch_data_home();
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  orbanite::gui::FontLibrary fonts;
+  fonts.build(*io.Fonts);
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  io.DisplaySize = ImVec2(400, 800);
+  io.DeltaTime = 1.0f / 60.0f;
+
+  WalletApp app;
+  app.screen = screen;
+  app.welcome_view = welcome_view;
+  app.restore_phrase.mutable_str() = kPhrase;
+  app.seed_revealed = revealed;
+  if (revealed) app.revealed_phrase.mutable_str() = kPhrase;
+  orbanite::GuiContext gui;
+  orbanite::gui::RepaintScheduler repaint;
+  auto now = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    ImGui::NewFrame();
+    orbanite::gui::PlatformFrame frame{&repaint, now, &fonts, {}};
+    orbanite::app::frame_update(app, gui, frame);
+    ImGui::Render();
+    benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
+    now += std::chrono::milliseconds(16);
+  }
+  ImGui::DestroyContext(context);
+  std::error_code ignored;
+  fs::remove_all(data_home, ignored);
+}
+
+void BM_FrameRestoreForm(benchmark::State& state) { frame_of(state, Screen::Welcome, 2, false); }
+void BM_FrameWalletPicker(benchmark::State& state) { frame_of(state, Screen::VaultPicker, 0, false); }
+void BM_FrameSettingsRevealed(benchmark::State& state) { frame_of(state, Screen::Settings, 0, true); }
+BENCHMARK(BM_FrameRestoreForm)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWalletPicker)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameSettingsRevealed)->Unit(benchmark::kMicrosecond);
+
+// An X server of the benchmark's own, on a display it picks itself.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], 1);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", "1", "-screen", "0", "1024x1024x24", "-nolisten", "tcp", nullptr);
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') display_ += c;
+    ::close(fds[0]);
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ok() const { return !display_.empty(); }
+  std::string display() const { return ":" + display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+  Xvfb server;
+  if (!server.ok()) {
+    state.SkipWithError("Xvfb is not available");
+    return;
+  }
+  setenv("DISPLAY", server.display().c_str(), 1);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  const fs::path data_home = scratch_data_home();
+  orbanite::TaskRuntime runtime;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration first{};
+    orbanite::gui::ShellLimits limits;
+    limits.max_frames = 1;
+    limits.first_frame_presented = [&] { first = std::chrono::steady_clock::now() - start; };
+    const auto error = orbanite::app::run_desktop_app(runtime, limits);
+    if (error) {
+      state.SkipWithError(error->c_str());
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(first).count());
+  }
+  std::error_code ignored;
+  fs::remove_all(data_home, ignored);
+}
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The font atlas, built once at start: part of the time to the first frame.
+void BM_FontAtlasBuild(benchmark::State& state) {
+  for (auto _ : state) {
+    ImFontAtlas atlas;
+    orbanite::gui::FontLibrary fonts;
+    fonts.build(atlas);
+    benchmark::DoNotOptimize(atlas.TexWidth);
+  }
+}
+BENCHMARK(BM_FontAtlasBuild)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
