@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -65,6 +66,33 @@ void BM_OpenVault(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenVault)->Unit(benchmark::kMillisecond);
+
+// The two measured alternately in one loop, so that both see the same load
+// on a busy machine; the counter is the unlock's cost over the floor's.
+void BM_OpenVaultOverFloor(benchmark::State& state) {
+  SavedVault saved;
+  const Bytes salt = random_bytes(vault::kVaultSaltBytes);
+  unsigned char key[32];
+  std::chrono::steady_clock::duration floor{};
+  std::chrono::steady_clock::duration unlock{};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const int ok = PKCS5_PBKDF2_HMAC(kPassword, static_cast<int>(std::strlen(kPassword)), salt.data(),
+                                     static_cast<int>(salt.size()), vault::kVaultKdfIterations, EVP_sha256(),
+                                     sizeof key, key);
+    benchmark::DoNotOptimize(ok);
+    const auto middle = std::chrono::steady_clock::now();
+    auto keys = vault::open_vault("Banc", kPassword);
+    if (!keys.ok()) state.SkipWithError(keys.error().c_str());
+    benchmark::DoNotOptimize(keys);
+    const auto end = std::chrono::steady_clock::now();
+    floor += middle - start;
+    unlock += end - middle;
+  }
+  state.counters["unlock_over_floor"] =
+      std::chrono::duration<double>(unlock).count() / std::chrono::duration<double>(floor).count();
+}
+BENCHMARK(BM_OpenVaultOverFloor)->Unit(benchmark::kMillisecond);
 
 // Restoring from a typed phrase: cleaning and checks, 2,049 SHA-512, BIP32
 // and the Kyber-768 key pair (no file, no PBKDF2).
