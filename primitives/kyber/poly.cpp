@@ -109,13 +109,9 @@ void polyvec_from_bytes(PolyVec& v, const std::uint8_t in[kPolyVecBytes]) {
 void polyvec_compress(std::uint8_t out[kPolyVecCompressedBytes], const PolyVec& v) {
   for (int i = 0; i < kK; ++i) {
     for (int j = 0; j < kN / 4; ++j) {
-      std::uint32_t t[4];
-      for (int k = 0; k < 4; ++k) t[k] = compress10(to_unsigned(v[i].coeffs[4 * j + k]));
-      out[0] = static_cast<std::uint8_t>(t[0]);
-      out[1] = static_cast<std::uint8_t>((t[0] >> 8) | (t[1] << 2));
-      out[2] = static_cast<std::uint8_t>((t[1] >> 6) | (t[2] << 4));
-      out[3] = static_cast<std::uint8_t>((t[2] >> 4) | (t[3] << 6));
-      out[4] = static_cast<std::uint8_t>(t[3] >> 2);
+      std::uint64_t t = 0;
+      for (int k = 0; k < 4; ++k) t |= std::uint64_t{compress10(to_unsigned(v[i].coeffs[4 * j + k]))} << (10 * k);
+      for (int b = 0; b < 5; ++b) out[b] = static_cast<std::uint8_t>(t >> (8 * b));
       out += 5;
     }
   }
@@ -124,13 +120,13 @@ void polyvec_compress(std::uint8_t out[kPolyVecCompressedBytes], const PolyVec& 
 void polyvec_decompress(PolyVec& v, const std::uint8_t in[kPolyVecCompressedBytes]) {
   for (int i = 0; i < kK; ++i) {
     for (int j = 0; j < kN / 4; ++j) {
-      const std::uint32_t t[4] = {
-          (in[0] | std::uint32_t{in[1]} << 8) & 0x3ff,
-          (in[1] >> 2 | std::uint32_t{in[2]} << 6) & 0x3ff,
-          (in[2] >> 4 | std::uint32_t{in[3]} << 4) & 0x3ff,
-          (in[3] >> 6 | std::uint32_t{in[4]} << 2) & 0x3ff,
-      };
-      for (int k = 0; k < 4; ++k) v[i].coeffs[4 * j + k] = static_cast<std::int16_t>((t[k] * kQ + 512) >> 10);
+      // Four 10-bit values from five bytes.
+      const std::uint64_t t = std::uint64_t{in[0]} | std::uint64_t{in[1]} << 8 | std::uint64_t{in[2]} << 16 |
+                              std::uint64_t{in[3]} << 24 | std::uint64_t{in[4]} << 32;
+      for (int k = 0; k < 4; ++k) {
+        const auto value = static_cast<std::uint32_t>((t >> (10 * k)) & 0x3ff);
+        v[i].coeffs[4 * j + k] = static_cast<std::int16_t>((value * kQ + 512) >> 10);
+      }
       in += 5;
     }
   }
