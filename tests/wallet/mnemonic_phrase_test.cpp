@@ -89,6 +89,23 @@ TEST_F(SeedPhraseCheck, RefusesWithTheTextForWhatIsWrong) {
   }
 }
 
+// A word typed with a compatibility form passes as its listed word, and then
+// names the same wallet: the stored phrase is the listed spelling.
+TEST_F(SeedPhraseCheck, CompatibilityFormsStoreTheListedWord) {
+  const std::string listed = third_ + " " + second_;
+  ASSERT_NE(third_.find("filetage"), std::string::npos);
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"fi ligature", replace_all(listed, "fi", "\xEF\xAC\x81")},
+      {"full-width letters", replace_all(listed, "charbon", "\xEF\xBD\x83\xEF\xBD\x88" "arbon")},
+  };
+  for (const auto& [name, typed] : cases) {
+    ASSERT_NE(typed, listed) << name;
+    const auto checked = check_seed_phrase(typed);
+    ASSERT_TRUE(checked.ok()) << name << ": " << checked.error();
+    EXPECT_EQ(checked->str(), listed) << name;
+  }
+}
+
 TEST_F(SeedPhraseCheck, SwappedHalvesStillPass) {
   const auto swapped = check_seed_phrase(second_ + " " + first_);
   ASSERT_TRUE(swapped.ok());

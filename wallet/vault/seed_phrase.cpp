@@ -1,5 +1,6 @@
 #include "wallet/vault/seed_phrase.h"
 
+#include <optional>
 #include <string>
 
 #include "primitives/common/random.h"
@@ -16,9 +17,11 @@ std::string word_count_error(std::size_t count) {
   return "La phrase doit contenir exactement 48 mots (Reçu : " + std::to_string(count) + ").";
 }
 
-bool is_valid_half(std::string_view nfc_half) {
-  const SecretString decomposed = normalize_text(nfc_half, NormalForm::kNfkd);
-  return entropy_from_mnemonic(decomposed.view()).has_value();
+// The half in the list's own spelling, when it is a valid mnemonic.
+std::optional<SecretString> checked_half(std::string_view nfc_half) {
+  SecretString decomposed = normalize_text(nfc_half, NormalForm::kNfkd);
+  if (!entropy_from_mnemonic(decomposed.view())) return std::nullopt;
+  return decomposed;
 }
 
 }  // namespace
@@ -44,9 +47,18 @@ Result<SecretString> check_seed_phrase(std::string_view typed) {
   for (std::size_t spaces = 0; spaces < kSeedPhraseWords / 2; ++split) {
     if (phrase[split] == ' ') ++spaces;
   }
-  if (!is_valid_half(phrase.substr(0, split - 1))) return fail(std::string(kFirstHalfInvalid));
-  if (!is_valid_half(phrase.substr(split))) return fail(std::string(kSecondHalfInvalid));
-  return std::move(words.joined);
+  const std::optional<SecretString> first = checked_half(phrase.substr(0, split - 1));
+  if (!first) return fail(std::string(kFirstHalfInvalid));
+  const std::optional<SecretString> second = checked_half(phrase.substr(split));
+  if (!second) return fail(std::string(kSecondHalfInvalid));
+  // The phrase is rebuilt from the words as the list spells them. For words
+  // typed as listed this is the typed text itself; a word typed with a
+  // compatibility form ("ﬁ", full-width letters) passes the check through its
+  // decomposition, and must then also name the wallet the listed word names.
+  SecretString listed;
+  listed.mutable_str().reserve(first->size() + 1 + second->size());
+  listed.mutable_str().append(first->view()).append(" ").append(second->view());
+  return normalize_text(listed.view(), NormalForm::kNfc);
 }
 
 }  // namespace orbanite::vault
