@@ -1,4 +1,8 @@
 // JSON forms of the chain records, on the member tables of json_traits.h.
+#include <string_view>
+#include <utility>
+#include <variant>
+
 #include "primitives/json/reader.h"
 #include "primitives/json/record.h"
 #include "primitives/json/writer.h"
@@ -7,6 +11,13 @@
 #include "primitives/records/transaction_type.h"
 
 namespace orbanite {
+
+// The kind names of the header are the JSON tags of the member tables.
+static_assert([]<std::size_t... I>(std::index_sequence<I...>) {
+  return ((std::string_view(kTransactionKindNames[I]) ==
+           json::RecordTraits<std::variant_alternative_t<I, TransactionKind>>::name) &&
+          ...);
+}(std::make_index_sequence<std::variant_size_v<TransactionKind>>{}));
 
 std::string LWECommitment::to_json() const { return json::encode(*this); }
 void LWECommitment::to_json(json::Writer& out) const { json::encode(out, *this); }
