@@ -427,9 +427,9 @@ bool TextReader::scan_number(Number& number) {
     // Too small to hold gives zero; too large is an error. The decimal
     // exponent of the leading significant digit tells which.
     const char* c = start + (negative ? 1 : 0);
-    long position = 0;  // digits before the point, less leading zeros
+    long long position = 0;  // digits before the point, less leading zeros
     bool seen_significant = false;
-    long leading_fraction_zeros = 0;
+    long long leading_fraction_zeros = 0;
     for (; c != cursor_ && is_digit(*c); ++c) {
       if (*c != '0') seen_significant = true;
       if (seen_significant) ++position;
@@ -440,17 +440,17 @@ bool TextReader::scan_number(Number& number) {
         if (!seen_significant) ++leading_fraction_zeros;
       }
     }
-    long exponent = 0;
+    long long exponent = 0;
     if (c != cursor_ && (*c == 'e' || *c == 'E')) {
       ++c;
       bool exponent_negative = false;
       if (*c == '+' || *c == '-') exponent_negative = *c++ == '-';
       for (; c != cursor_; ++c) {
-        if (exponent < 100000) exponent = exponent * 10 + (*c - '0');
+        if (exponent < 1'000'000'000'000'000) exponent = exponent * 10 + (*c - '0');
       }
       if (exponent_negative) exponent = -exponent;
     }
-    long magnitude_exponent = position > 0 ? position + exponent : exponent - leading_fraction_zeros;
+    long long magnitude_exponent = position > 0 ? position + exponent : exponent - leading_fraction_zeros;
     if (!seen_significant || magnitude_exponent <= 0) {
       parsed = negative ? -0.0 : 0.0;
     } else {

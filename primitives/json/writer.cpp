@@ -248,62 +248,82 @@ struct Frame {
 
 }  // namespace
 
+namespace {
+
+inline void write_scalar(Writer& out, const Value& value) {
+  switch (value.kind()) {
+    case Kind::Null:
+      out.null();
+      break;
+    case Kind::Bool:
+      out.boolean(value.unsigned_number() != 0);
+      break;
+    case Kind::Unsigned:
+      out.u64(value.unsigned_number());
+      break;
+    case Kind::Signed:
+      out.i64(value.signed_number());
+      break;
+    case Kind::Double:
+      out.f64(value.double_number());
+      break;
+    case Kind::String:
+      out.string(value.text());
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void write_value(Writer& out, const Value& root) {
+  if (!root.is_array() && !root.is_object()) {
+    write_scalar(out, root);
+    return;
+  }
   std::vector<Frame> stack;
-  const Value* value = &root;
-  for (;;) {
-    switch (value->kind()) {
-      case Kind::Null:
-        out.null();
-        break;
-      case Kind::Bool:
-        out.boolean(value->unsigned_number() != 0);
-        break;
-      case Kind::Unsigned:
-        out.u64(value->unsigned_number());
-        break;
-      case Kind::Signed:
-        out.i64(value->signed_number());
-        break;
-      case Kind::Double:
-        out.f64(value->double_number());
-        break;
-      case Kind::String:
-        out.string(value->text());
-        break;
-      case Kind::Array:
-        out.begin_array();
-        stack.push_back({value, 0});
-        break;
-      case Kind::Object:
-        out.begin_object();
-        stack.push_back({value, 0});
-        break;
+  auto open = [&](const Value& container) {
+    if (container.is_array()) {
+      out.begin_array();
+    } else {
+      out.begin_object();
     }
-    // Find the next value to write, closing finished containers.
-    value = nullptr;
-    while (!stack.empty()) {
-      Frame& top = stack.back();
-      if (top.container->is_array()) {
-        auto elements = top.container->elements();
-        if (top.next < elements.size()) {
-          value = &elements[top.next++];
+    stack.push_back({&container, 0});
+  };
+  open(root);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    const Value* descend = nullptr;
+    if (top.container->is_array()) {
+      auto elements = top.container->elements();
+      while (top.next < elements.size()) {
+        const Value& element = elements[top.next++];
+        if (element.kind() >= Kind::Array) {
+          descend = &element;
           break;
         }
-        out.end_array();
-      } else {
-        auto members = top.container->members();
-        if (top.next < members.size()) {
-          const Member& member = members[top.next++];
-          out.key(member.key());
-          value = &member.value;
-          break;
-        }
-        out.end_object();
+        write_scalar(out, element);
       }
+      if (descend == nullptr) out.end_array();
+    } else {
+      auto members = top.container->members();
+      while (top.next < members.size()) {
+        const Member& member = members[top.next++];
+        out.key(member.key());
+        if (member.value.kind() >= Kind::Array) {
+          descend = &member.value;
+          break;
+        }
+        write_scalar(out, member.value);
+      }
+      if (descend == nullptr) out.end_object();
+    }
+    if (descend != nullptr) {
+      open(*descend);  // may move the stack: `top` is not used after this
+    } else {
       stack.pop_back();
     }
-    if (value == nullptr) return;
   }
 }
 

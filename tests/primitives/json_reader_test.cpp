@@ -116,6 +116,11 @@ TEST(JsonReader, NumbersKeepTheirKind) {
     EXPECT_EQ(value->kind(), c.kind) << c.text;
     EXPECT_EQ(to_text(*value), c.written) << c.text;
   }
+  // Long literals beyond the double range: too small reads as zero, too large fails.
+  EXPECT_EQ(to_text(*parse("1" + std::string(150000, '0') + "e-300000")), "0.0");
+  EXPECT_EQ(to_text(*parse("0." + std::string(400, '0') + "1")), "0.0");
+  EXPECT_EQ(error_of("1" + std::string(400, '0')), "number out of range at line 1 column 1");
+  EXPECT_EQ(error_of("0.001e99999999999999999999"), "number out of range at line 1 column 1");
   // "1e-330" is below the smallest double and reads as zero.
   auto tiny = parse("1e-330");
   ASSERT_TRUE(tiny.ok());
