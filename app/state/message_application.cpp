@@ -101,8 +101,8 @@ void apply_seed_hand_back(WalletApp& app, std::string text) {
   wipe(text);
 }
 
-void apply_success(WalletApp& app, std::string text) {
-  if (text.starts_with(texts::kSeedHandBack)) {
+void apply_success(WalletApp& app, std::string& text) {
+  if (std::string_view(text).substr(0, texts::kSeedHandBack.size()) == texts::kSeedHandBack) {
     apply_seed_hand_back(app, std::move(text));
     return;
   }
@@ -154,7 +154,7 @@ void apply_message(WalletApp& app, UiMessage message, const GuiContext& gui) {
         } else if constexpr (std::is_same_v<Kind, UiMessage::Failure>) {
           app.status_line = std::move(payload.text);
         } else if constexpr (std::is_same_v<Kind, UiMessage::Success>) {
-          apply_success(app, std::move(payload.text));
+          apply_success(app, payload.text);
         } else if constexpr (std::is_same_v<Kind, UiMessage::QrScanned>) {
           apply_qr_scan(app, std::move(payload.text));
         } else if constexpr (std::is_same_v<Kind, UiMessage::WalletRefreshed>) {
