@@ -49,9 +49,13 @@ TEST(Navigation, EachEntryLeadsToItsScreenWithItsRefresh) {
       EXPECT_EQ(app.screen, c.screen) << c.label;
       const std::size_t expected = unlocked && *c.refresh ? 1u : 0u;
       EXPECT_EQ(launcher.started.size(), expected) << c.label << " unlocked " << unlocked;
-      if (expected) EXPECT_EQ(launcher.started[0].kind, c.refresh) << c.label;
+      if (expected) {
+        EXPECT_EQ(launcher.started[0].kind, c.refresh) << c.label;
+      }
       // Nothing started, no flag raised.
-      if (!unlocked) EXPECT_FALSE(app.sync_busy || app.history_busy || app.inbox_busy || app.dex_busy);
+      if (!unlocked) {
+        EXPECT_FALSE(app.sync_busy || app.history_busy || app.inbox_busy || app.dex_busy);
+      }
     }
   }
 }
