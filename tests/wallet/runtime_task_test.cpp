@@ -10,6 +10,9 @@
 #include <string>
 
 #include "primitives/precondition.h"
+#include "wallet/files/active_wallet.h"
+#include "wallet/runtime/ui_channel.h"
+#include "wallet/status/status_text.h"
 
 namespace orbanite {
 namespace {
@@ -184,6 +187,36 @@ TEST(TaskRuntime, ShutdownLeavesRunningWorkAliveAndFailsQueuedJobs) {
   auto second = queued.wait();
   ASSERT_FALSE(second.ok());
   EXPECT_EQ(second.error(), "tâche annulée à l'arrêt");
+}
+
+// Closing the window ends the process while tasks still run: they may keep
+// touching the process-wide values and the channel through the exit.
+[[noreturn]] void exit_while_tasks_run() {
+  auto runtime = std::make_unique<TaskRuntime>(2);
+  auto channel = make_ui_channel();
+  Gate started;
+  for (int i = 0; i < 4; ++i) {
+    runtime->spawn([&started, sender = channel.first, i] {
+      started.arrive();
+      for (;;) {
+        set_status_text("⏳ tâche " + std::to_string(i));
+        (void)get_active_wallet();
+        (void)sender.send(UiMessage::Success{"fin"});
+      }
+    });
+  }
+  (void)runtime->run_blocking([] {
+    for (;;) set_status_text("calcul");
+  });
+  started.wait_for_arrivals(4);
+  runtime.reset();
+  { UiReceiver gone = std::move(channel.second); }
+  std::exit(0);
+}
+
+TEST(TaskRuntimeDeathTest, ProcessExitsCleanlyWhileTasksStillRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(exit_while_tasks_run(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
