@@ -150,18 +150,25 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 }  // namespace
 
 void Writer::string(std::string_view text) {
-  separate();
-  // Room for the plain case; escapes ask for more as they come.
-  ensure(text.size() + 2);
+  // Room for the separator, both quotation marks and a following colon in
+  // the plain case; escapes ask for more as they come.
+  ensure(text.size() + 4);
+  if (need_comma_) *cursor_++ = ',';
+  need_comma_ = true;
   *cursor_++ = '"';
   escaped_string_body(text.data(), text.size());
-  ensure(1);
   *cursor_++ = '"';
 }
 
+void Writer::key(std::string_view name) {
+  string(name);
+  *cursor_++ = ':';
+  need_comma_ = false;
+}
+
 // Copies while it scans. Room for every byte left plus the closing quotation
-// mark is ensured on entry and after each escape, so a whole 16-byte block
-// may be stored before it is looked at.
+// mark and a colon is ensured on entry and after each escape, so a whole
+// 16-byte block may be stored before it is looked at.
 void Writer::escaped_string_body(const char* text, std::size_t size) {
   const char* scan = text;
   const char* end = text + size;
@@ -193,7 +200,7 @@ void Writer::escaped_string_body(const char* text, std::size_t size) {
 #endif
     {
       unsigned char byte = static_cast<unsigned char>(*scan++);
-      ensure(6 + static_cast<std::size_t>(end - scan) + 1);
+      ensure(6 + static_cast<std::size_t>(end - scan) + 2);
       char* at = cursor_;
       at[0] = '\\';
       char short_form = 0;

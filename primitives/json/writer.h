@@ -53,12 +53,7 @@ class Writer {
   void begin_array() { open('['); }
   void end_array() { close(']'); }
   // A member name inside an object; the member's value is written next.
-  void key(std::string_view name) {
-    string(name);
-    ensure(1);
-    *cursor_++ = ':';
-    need_comma_ = false;
-  }
+  void key(std::string_view name);
 
   // Length written so far.
   std::size_t size() const { return static_cast<std::size_t>(cursor_ - begin_); }

@@ -153,7 +153,9 @@ TEST(JsonReader, IntegersOfEveryLengthAreExact) {
     EXPECT_EQ((*value)[i].get_u64(), expected[i]) << i;
     auto negative = parse("-" + std::to_string(expected[i] >> 1));
     ASSERT_TRUE(negative.ok());
-    if (expected[i] >> 1 != 0) EXPECT_EQ(negative->get_i64(), -static_cast<std::int64_t>(expected[i] >> 1));
+    if (expected[i] >> 1 != 0) {
+      EXPECT_EQ(negative->get_i64(), -static_cast<std::int64_t>(expected[i] >> 1));
+    }
   }
 }
 

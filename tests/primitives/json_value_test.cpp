@@ -42,6 +42,17 @@ TEST(JsonWriter, TextEscapes) {
   }
 }
 
+TEST(JsonWriter, EscapedMemberNames) {
+  Writer out;
+  out.begin_object();
+  out.key(std::string(20, 'k') + "\n");
+  out.u64(1);
+  out.key("\"");
+  out.string("");
+  out.end_object();
+  EXPECT_EQ(std::move(out).finish(), "{\"" + std::string(20, 'k') + "\\n\":1,\"\\\"\":\"\"}");
+}
+
 TEST(JsonWriter, Numbers) {
   Writer out;
   out.begin_array();
