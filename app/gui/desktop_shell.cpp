@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <future>
+#include <memory>
 
 #include "app/gui/embedded_assets.h"
 #include "app/gui/fonts.h"
@@ -118,6 +120,13 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
   SDL_SetHint(SDL_HINT_APP_NAME, settings.application_id.c_str());
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
+  // The font atlas takes about as long as the window and its OpenGL context:
+  // both are made at once. The atlas outlives the session, whose painter
+  // clears the atlas's texture at shutdown.
+  auto atlas = std::make_unique<ImFontAtlas>();
+  FontLibrary fonts;
+  std::future<void> atlas_built = std::async(std::launch::async, [&] { fonts.build(*atlas); });
+
   SdlSession session;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return std::string("Impossible d'ouvrir la fenêtre : ") + SDL_GetError();
@@ -149,12 +158,11 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
   SDL_GL_SetSwapInterval(1);
 
   IMGUI_CHECKVERSION();
-  ImGui::CreateContext();
+  atlas_built.get();
+  ImGui::CreateContext(atlas.get());
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // nothing is persisted
   io.LogFilename = nullptr;
-  FontLibrary fonts;
-  fonts.build(*io.Fonts);
   session.toolkit_sdl = ImGui_ImplSDL2_InitForOpenGL(session.window, session.gl);
   session.toolkit_gl = ImGui_ImplOpenGL3_Init("#version 150");
   if (!session.toolkit_sdl || !session.toolkit_gl) return std::string("Contexte OpenGL indisponible");

@@ -118,7 +118,9 @@ class WindowTest : public ::testing::Test {
     wallet_ = std::make_unique<Child>(
         std::vector<std::string>{ORBANITE_LOOPBACK_WALLET},
         std::vector<std::string>{"DISPLAY=" + display_, "XDG_DATA_HOME=" + (home_ / "data").string(),
-                                 "HOME=" + home_.string(), "LIBGL_ALWAYS_SOFTWARE=1"});
+                                 "HOME=" + home_.string(), "LIBGL_ALWAYS_SOFTWARE=1",
+                                 // The sanitizer build's leak report would only list the system's GL and D-Bus.
+                                 "ASAN_OPTIONS=detect_leaks=0"});
   }
 
   // The tree line of the program's window, once it is mapped.
