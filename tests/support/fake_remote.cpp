@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cctype>
 #include <mutex>
 #include <stdexcept>
@@ -458,6 +459,71 @@ SilentServer::SilentServer() {
 SilentServer::~SilentServer() { close(socket_); }
 
 std::string SilentServer::host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+struct ScriptedServer::Loop {
+  int socket = -1;
+  std::string raw_answer;
+  std::atomic<bool> stopping{false};
+  std::atomic<std::size_t> connections{0};
+  std::thread thread;
+
+  void run() {
+    while (!stopping) {
+      const int connection = accept(socket, nullptr, nullptr);
+      if (connection < 0) {
+        if (stopping) return;
+        continue;
+      }
+      ++connections;
+      // Read the request head (and whatever body came with it) before answering.
+      timeval wait{0, 200'000};
+      setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+      std::string head;
+      char buffer[4096];
+      while (head.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        head.append(buffer, static_cast<std::size_t>(got));
+      }
+      std::size_t sent = 0;
+      while (sent < raw_answer.size()) {
+        const ssize_t put = send(connection, raw_answer.data() + sent, raw_answer.size() - sent, MSG_NOSIGNAL);
+        if (put <= 0) break;
+        sent += static_cast<std::size_t>(put);
+      }
+      close(connection);
+    }
+  }
+};
+
+ScriptedServer::ScriptedServer(std::string raw_answer) : loop_(std::make_unique<Loop>()) {
+  loop_->raw_answer = std::move(raw_answer);
+  loop_->socket = socket(AF_INET, SOCK_STREAM, 0);
+  if (loop_->socket < 0) throw std::runtime_error("no socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(loop_->socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(loop_->socket, 16) != 0 ||
+      getsockname(loop_->socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(loop_->socket);
+    throw std::runtime_error("cannot listen on loopback");
+  }
+  port_ = ntohs(address.sin_port);
+  Loop* loop = loop_.get();
+  loop_->thread = std::thread([loop] { loop->run(); });
+}
+
+ScriptedServer::~ScriptedServer() {
+  loop_->stopping = true;
+  shutdown(loop_->socket, SHUT_RDWR);  // wakes the blocked accept
+  loop_->thread.join();
+  close(loop_->socket);
+}
+
+std::string ScriptedServer::host() const { return "127.0.0.1:" + std::to_string(port_); }
+std::size_t ScriptedServer::connections() const { return loop_->connections; }
 
 }  // namespace orbanite::testing
 

@@ -148,6 +148,25 @@ void use_fake_remote(FakeRemote& remote, std::chrono::milliseconds request_timeo
 bool is_loopback_url(std::string_view url);
 bool is_loopback_address(const sockaddr* address);
 
+// A loopback server that reads each request's head and answers every
+// connection with the same raw bytes, then closes it: for answers no real
+// server library would send (a body cut short, a broken status line).
+class ScriptedServer {
+ public:
+  explicit ScriptedServer(std::string raw_answer);
+  ~ScriptedServer();
+  ScriptedServer(const ScriptedServer&) = delete;
+  ScriptedServer& operator=(const ScriptedServer&) = delete;
+  std::uint16_t port() const { return port_; }
+  std::string host() const;
+  std::size_t connections() const;
+
+ private:
+  struct Loop;
+  std::unique_ptr<Loop> loop_;
+  std::uint16_t port_ = 0;
+};
+
 // A directory JSON text from two maps (the sequencer's /directory form).
 std::string directory_json(const std::map<std::string, std::string>& domains,
                            const std::map<std::string, std::string>& owners);

@@ -106,6 +106,25 @@ TEST(DirectoryUnreachable, LeavesTheMapAsItWas) {
   EXPECT_EQ(ONS_DIRECTORY().map.size(), 1u);
 }
 
+TEST(DirectoryCutShort, LeavesTheMapAsItWas) {
+  FakeRemote remote;
+  testing::use_fake_remote(remote);
+  remote.set_directory({{"kept.orba", "x"}}, {{"kept.orba", "y"}});
+  fetch_ons_directory();
+  // The whole directory of another name, but cut before its end.
+  const std::string whole = R"({"domains":{"new.orba":"x"},"owners":{"new.orba":"y"}})";
+  const testing::ScriptedServer scripted("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(whole.size() + 10) +
+                                         "\r\n\r\n" + whole);
+  NetSettings settings = remote.settings();
+  settings.ons_base_url = "http://" + scripted.host() + "/ons";
+  replace_net_settings(settings);
+  fetch_ons_directory();
+  EXPECT_EQ(scripted.connections(), 1u);
+  std::lock_guard guard(ONS_DIRECTORY().lock);
+  ASSERT_EQ(ONS_DIRECTORY().map.size(), 1u);
+  EXPECT_EQ(ONS_DIRECTORY().map.count("kept.orba"), 1u);
+}
+
 TEST_F(DirectoryTest, ResolveHitsWithoutDownloading) {
   remote.set_directory({{"alice.orba", "pq_orba_alice"}}, {{"alice.orba", "owner"}});
   fetch_ons_directory();

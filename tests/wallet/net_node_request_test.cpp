@@ -290,6 +290,38 @@ TEST_F(NodeRequestTest, AnswerTextFollowsTheDeclaredCharset) {
   EXPECT_EQ(*node_request("GET", "/l2/status/y"), "actif \xEF\xBF\xBDt\xEF\xBF\xBD");
 }
 
+TEST_F(NodeRequestTest, BodyCutShortCountsAsTheEmptyText) {
+  const struct {
+    std::string raw;
+    bool ok;
+    std::string text;  // the result, or the error
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"blocks\":", true, ""},
+      {"HTTP/1.1 404 Not Found\r\nContent-Length: 50\r\n\r\nabsent", false, kRejected},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n{\"a\":1}", true, "{\"a\":1}"},
+  };
+  for (const auto& c : cases) {
+    const testing::ScriptedServer scripted(c.raw);
+    relay_entry(scripted.host() + ":relay", remote.relay_public_key_hex());
+    const auto got = node_request("GET", "/info");
+    ASSERT_EQ(got.ok(), c.ok) << c.raw;
+    EXPECT_EQ(c.ok ? *got : got.error(), c.text) << c.raw;
+  }
+}
+
+TEST_F(NodeRequestTest, AnswerWithoutAStatusLineIsATransportError) {
+  for (const std::string raw : {"", "garbage\r\n\r\n"}) {
+    const testing::ScriptedServer scripted(raw);
+    relay_entry(scripted.host() + ":relay", remote.relay_public_key_hex());
+    ::testing::internal::CaptureStdout();
+    const auto got = node_request("GET", "/info");
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error(), kRoutingError);
+    EXPECT_NE(console.find("Erreur de connexion brute avec seed.orba"), std::string::npos) << console;
+  }
+}
+
 TEST_F(NodeRequestTest, UnreachableRelayIsTheRoutingErrorWithAConsoleLine) {
   const std::uint16_t closed = testing::closed_loopback_port();
   relay_entry("127.0.0.1:" + std::to_string(closed) + ":relay", remote.relay_public_key_hex());

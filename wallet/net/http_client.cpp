@@ -145,17 +145,20 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   const CURLcode code = curl_easy_perform(handle);
   if (sink.overflowed || code == CURLE_FILESIZE_EXCEEDED)
     return fail("réponse trop volumineuse (plus de " + std::to_string(max_answer_bytes_) + " octets)");
-  if (code != CURLE_OK) {
-    std::string description = curl_easy_strerror(code);
-    if (error_text[0] != '\0') description += " (" + std::string(error_text) + ")";
-    return fail(description);
-  }
-
   HttpResponse response;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
   const char* content_type = nullptr;
   if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type)
     response.content_type = content_type;
+  if (code != CURLE_OK) {
+    std::string description = curl_easy_strerror(code);
+    if (error_text[0] != '\0') description += " (" + std::string(error_text) + ")";
+    // No status line yet: the request itself failed.
+    if (response.status == 0) return fail(description);
+    response.body_complete = false;
+    response.body_error = std::move(description);
+    return response;
+  }
   response.body = std::move(sink.body);
   return response;
 }

@@ -67,6 +67,7 @@ Result<std::string> node_request(std::string_view method, std::string_view path,
                          console_excerpt(response.error()));
       continue;
     }
+    // A body that could not be read in full arrives empty and counts as the empty text.
     std::string text = decode_body_text(std::move(response->body), response->content_type);
     if (response->status >= 200 && response->status <= 299) return text;
 

@@ -30,7 +30,7 @@ OnsDirectoryCell& ONS_DIRECTORY() {
 void fetch_ons_directory() {
   const std::string base = net_settings().ons_base_url;
   auto response = http_client().get(base + "/directory");
-  if (!response) return;
+  if (!response || !response->body_complete) return;
   const std::string text = decode_body_text(std::move(response->body), response->content_type);
   auto read = OnsDirectory::from_json(text);
   if (!read) return;
