@@ -271,3 +271,36 @@ void BM_TransactionsToText(benchmark::State& state) {
 BENCHMARK(BM_TransactionsToText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+namespace {
+
+// The same parse with freed memory kept by the allocator instead of handed
+// back to the system, so that pages are not faulted in anew each time: the
+// figure of a long-running process whose heap is already grown. Runs last,
+// since the allocator settings stay for the rest of the process.
+void BM_TextToValueWarmHeap(benchmark::State& state) {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  const std::string& text = chain_text();
+  { auto warm = orbanite::json::parse(text); }
+  for (auto _ : state) {
+    auto value = orbanite::json::parse(text);
+    if (!value.ok()) state.SkipWithError(value.error().c_str());
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_TextToValueWarmHeap)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_NlohmannTextToValueWarmHeap(benchmark::State& state) {
+  const std::string& text = chain_text();
+  { nlohmann::json warm = nlohmann::json::parse(text); }
+  for (auto _ : state) {
+    nlohmann::json value = nlohmann::json::parse(text);
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_NlohmannTextToValueWarmHeap)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
