@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "primitives/kyber/backend.h"
 #include "primitives/kyber/reduce.h"
 
 namespace orbanite::kyber {
@@ -36,7 +37,7 @@ constexpr std::int16_t kInverseScale = 1441;
 // Butterflies on two disjoint halves with a fixed length, so that the
 // compiler can turn the loops into vector code.
 template <int Len>
-inline void forward_butterflies(std::int16_t* __restrict lo, std::int16_t* __restrict hi, std::int16_t zeta) {
+[[gnu::always_inline]] inline void forward_butterflies(std::int16_t* __restrict lo, std::int16_t* __restrict hi, std::int16_t zeta) {
   for (int j = 0; j < Len; ++j) {
     const std::int16_t t = fqmul(zeta, hi[j]);
     hi[j] = static_cast<std::int16_t>(lo[j] - t);
@@ -45,7 +46,7 @@ inline void forward_butterflies(std::int16_t* __restrict lo, std::int16_t* __res
 }
 
 template <int Len>
-inline void inverse_butterflies(std::int16_t* __restrict lo, std::int16_t* __restrict hi, std::int16_t zeta) {
+[[gnu::always_inline]] inline void inverse_butterflies(std::int16_t* __restrict lo, std::int16_t* __restrict hi, std::int16_t zeta) {
   for (int j = 0; j < Len; ++j) {
     const std::int16_t t = lo[j];
     lo[j] = barrett_reduce(static_cast<std::int16_t>(t + hi[j]));
@@ -54,12 +55,12 @@ inline void inverse_butterflies(std::int16_t* __restrict lo, std::int16_t* __res
 }
 
 template <int Len>
-inline void forward_layer(std::int16_t* c, int& k) {
+[[gnu::always_inline]] inline void forward_layer(std::int16_t* c, int& k) {
   for (int start = 0; start < 256; start += 2 * Len) forward_butterflies<Len>(c + start, c + start + Len, kZetas[k++]);
 }
 
 template <int Len>
-inline void inverse_layer(std::int16_t* c, int& k) {
+[[gnu::always_inline]] inline void inverse_layer(std::int16_t* c, int& k) {
   for (int start = 0; start < 256; start += 2 * Len) inverse_butterflies<Len>(c + start, c + start + Len, kZetas[k--]);
 }
 
@@ -83,7 +84,7 @@ constexpr auto kInverseZetas4 = make_lane_zetas<4>(63, -1);
 // halves are 8- or 4-byte units, even ones low, odd ones high), so each row
 // of butterflies is one vector operation.
 template <int Len, bool Forward>
-inline void short_layer(std::int16_t* c, const std::array<std::int16_t, 128>& lane_zetas) {
+[[gnu::always_inline]] inline void short_layer(std::int16_t* c, const std::array<std::int16_t, 128>& lane_zetas) {
   constexpr int kBlocks = 8 / Len;
   for (int group = 0; group < 16; ++group) {
     std::int16_t* base = c + 16 * group;
@@ -123,9 +124,7 @@ constexpr std::array<std::int16_t, 128> make_pair_zetas() {
 
 constexpr std::array<std::int16_t, 128> kPairZetas = make_pair_zetas();
 
-}  // namespace
-
-void ntt(std::int16_t c[256]) {
+[[gnu::always_inline]] inline void ntt_body(std::int16_t* c) {
   int k = 1;
   forward_layer<128>(c, k);
   forward_layer<64>(c, k);
@@ -137,7 +136,7 @@ void ntt(std::int16_t c[256]) {
   for (int j = 0; j < 256; ++j) c[j] = barrett_reduce(c[j]);
 }
 
-void inverse_ntt(std::int16_t c[256]) {
+[[gnu::always_inline]] inline void inverse_ntt_body(std::int16_t* c) {
   short_layer<2, false>(c, kInverseZetas2);
   short_layer<4, false>(c, kInverseZetas4);
   int k = 31;
@@ -149,8 +148,8 @@ void inverse_ntt(std::int16_t c[256]) {
   for (int j = 0; j < 256; ++j) c[j] = fqmul(c[j], kInverseScale);
 }
 
-void inner_product_montgomery(std::int16_t* __restrict r, const std::int16_t* const a[], const std::int16_t* const b[],
-                              int count) {
+[[gnu::always_inline]] inline void inner_product_body(std::int16_t* __restrict r, const std::int16_t* const a[],
+                                                     const std::int16_t* const b[], int count) {
   // Products are summed in 32 bits and reduced once: with one factor from an
   // NTT (|x| <= q/2) and the other below 2^12, three terms stay below q * 2^15.
   std::int32_t even[128] = {}, odd[128] = {};
@@ -168,5 +167,23 @@ void inner_product_montgomery(std::int16_t* __restrict r, const std::int16_t* co
     r[2 * i + 1] = montgomery_reduce(odd[i]);
   }
 }
+
+}  // namespace
+
+void ntt(std::int16_t c[256]) { ntt_body(c); }
+void inverse_ntt(std::int16_t c[256]) { inverse_ntt_body(c); }
+void inner_product_montgomery(std::int16_t* r, const std::int16_t* const a[], const std::int16_t* const b[], int count) {
+  inner_product_body(r, a, b, count);
+}
+
+#if ORBANITE_KYBER_AVX2
+// The same code, vectorised by the compiler for 256-bit registers.
+ORBANITE_TARGET_AVX2 void ntt_avx2(std::int16_t c[256]) { ntt_body(c); }
+ORBANITE_TARGET_AVX2 void inverse_ntt_avx2(std::int16_t c[256]) { inverse_ntt_body(c); }
+ORBANITE_TARGET_AVX2 void inner_product_montgomery_avx2(std::int16_t* r, const std::int16_t* const a[],
+                                                        const std::int16_t* const b[], int count) {
+  inner_product_body(r, a, b, count);
+}
+#endif
 
 }  // namespace orbanite::kyber

@@ -6,6 +6,7 @@
 
 #include "primitives/common/encoding.h"
 #include "primitives/keccak/keccak.h"
+#include "primitives/keccak/keccak_x4.h"
 
 namespace orbanite::keccak {
 namespace {
@@ -96,6 +97,38 @@ TEST(KeccakSponge, EmptyMessageDigests) {
   shake256(out, {});
   EXPECT_EQ(hex_encode(out), "46b9dd2b0ba88d13233b3feb743eeb243fcd52ea62b81b82b50c27646ed5762f");
 }
+
+#if ORBANITE_KECCAK_X4
+// The four-way sponge must give, stream by stream, the one-way output.
+TEST(KeccakSponge, FourWayMatchesOneWay) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
+  struct Case {
+    std::size_t rate;
+    std::size_t length;
+  };
+  for (const Case& c : std::vector<Case>{{kShake128Rate, 34}, {kShake256Rate, 33}, {kShake128Rate, 0}, {kShake256Rate, 135}}) {
+    Bytes messages[4];
+    const std::uint8_t* inputs[4];
+    Bytes outputs[4];
+    std::uint8_t* out_pointers[4];
+    for (int k = 0; k < 4; ++k) {
+      messages[k] = pattern(c.length);
+      for (auto& b : messages[k]) b = static_cast<std::uint8_t>(b + 17 * k);
+      inputs[k] = messages[k].data();
+      outputs[k].resize(3 * c.rate);
+      out_pointers[k] = outputs[k].data();
+    }
+    ShakeX4 sponge(c.rate, inputs, c.length);
+    sponge.squeeze_blocks(out_pointers, 2);
+    for (int k = 0; k < 4; ++k) out_pointers[k] += 2 * c.rate;
+    sponge.squeeze_blocks(out_pointers, 1);
+    for (int k = 0; k < 4; ++k) {
+      const char* name = c.rate == kShake128Rate ? "SHAKE128" : "SHAKE256";
+      EXPECT_EQ(outputs[k], openssl_digest(name, messages[k], 3 * c.rate)) << name << " stream " << k;
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace orbanite::keccak
