@@ -3,21 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "app/state/entry_actions.h"
 #include "app/state/refresh.h"
 #include "app/texts/frame_texts.h"
 #include "app/texts/screen_texts.h"
 #include "imgui_internal.h"
-#include "wallet/files/active_wallet.h"
 #include "wallet/files/wallet_list.h"
-#include "wallet/vault/french_word_list.h"
 #include "wallet/vault/phrase_text.h"
 
 namespace orbanite::app::ui {
 namespace {
-
-constexpr std::string_view kWhiteSpace = " \t\n\r\f\v";
-
-bool blank(std::string_view text) { return text.find_first_not_of(kWhiteSpace) == std::string_view::npos; }
 
 std::string concat(std::initializer_list<std::string_view> parts) {
   std::string joined;
@@ -41,32 +36,6 @@ bool heading_with_refresh(const Style& style, std::string_view title) {
   return button(refresh, "refresh");
 }
 
-// The words of a typed phrase that are not in the French list, as typed.
-struct PhraseCheck {
-  std::size_t count = 0;
-  std::vector<std::string> unknown;
-};
-
-PhraseCheck check_phrase(std::string_view phrase) {
-  PhraseCheck check;
-  std::size_t at = 0;
-  while (at < phrase.size()) {
-    const auto start = phrase.find_first_not_of(kWhiteSpace, at);
-    if (start == std::string_view::npos) break;
-    auto end = phrase.find_first_of(kWhiteSpace, start);
-    if (end == std::string_view::npos) end = phrase.size();
-    const std::string_view word = phrase.substr(start, end - start);
-    ++check.count;
-    SecretString folded = vault::normalize_text(word, vault::NormalForm::kNfkd);
-    for (char& c : folded.mutable_str()) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (!vault::french_word_index(folded.view())) check.unknown.emplace_back(word);
-    at = end;
-  }
-  return check;
-}
-
 void welcome_choice(WalletApp& app, const Style& style) {
   heading(style, texts::kWelcomeHeading);
   space(20);
@@ -84,18 +53,6 @@ void welcome_choice(WalletApp& app, const Style& style) {
   status_line(app.status_line, kRed, 15);
 }
 
-bool passwords_acceptable(WalletApp& app) {
-  if (blank(app.password_input.view())) {
-    app.status_line = texts::kEmptyPassword;
-    return false;
-  }
-  if (app.password_input.view() != app.password_confirm.view()) {
-    app.status_line = texts::kPasswordsDiffer;
-    return false;
-  }
-  return true;
-}
-
 void welcome_create(WalletApp& app, const Style& style) {
   if (button(texts::kBack)) app.welcome_view = 0;
   space(10);
@@ -104,10 +61,7 @@ void welcome_create(WalletApp& app, const Style& style) {
   input_text("password", app.password_input, texts::kStrongPasswordHint, true);
   input_text("confirm", app.password_confirm, texts::kConfirmPasswordHint, true);
   space(20);
-  if (button(texts::kGenerateKeys, ImVec2(300, 40)) && passwords_acceptable(app)) {
-    app.status_line = texts::kGenerating;
-    if (app.tasks) app.tasks->create_vault(app.password_input.clone(), app.ui_sender);
-  }
+  if (button(texts::kGenerateKeys, ImVec2(300, 40))) submit_create(app);
   status_line(app.status_line, kCyan, 10);
 }
 
@@ -141,16 +95,7 @@ void welcome_restore(WalletApp& app, const Style& style) {
   space(5);
   input_text("confirm", app.password_confirm, texts::kConfirmHint, true);
   space(20);
-  if (button(texts::kRestoreVault, ImVec2(300, 40)) && passwords_acceptable(app)) {
-    if (check.count != 48) {
-      app.status_line = texts::kNeed48Words;
-    } else if (!check.unknown.empty()) {
-      app.status_line = texts::kFixInvalidWords;
-    } else {
-      app.status_line = texts::kRestoring;
-      if (app.tasks) app.tasks->restore_vault(app.restore_phrase.clone(), app.password_input.clone(), app.ui_sender);
-    }
-  }
+  if (button(texts::kRestoreVault, ImVec2(300, 40))) submit_restore(app);
   status_line(app.status_line, kCyan, 10);
 }
 
@@ -171,20 +116,12 @@ void vault_picker_screen(WalletApp& app, const Style& style) {
                                                   ImGui::GetStyle().ItemSpacing.x);
     const float row_width = open_width + ImGui::GetStyle().ItemSpacing.x + delete_width;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (ImGui::GetContentRegionAvail().x - row_width) * 0.5f));
-    if (button(concat({texts::kPickerOpenPrefix, name}), "open", ImVec2(open_width, 45))) {
-      if (set_active_wallet(name)) {
-        app.screen = Screen::Unlock;
-        app.status_line.clear();
-      }
-    }
+    if (button(concat({texts::kPickerOpenPrefix, name}), "open", ImVec2(open_width, 45))) open_wallet(app, name);
     ImGui::SameLine();
     ImGui::PushStyleColor(ImGuiCol_Button, kDarkRed);
     const bool erase = button(texts::kPickerDelete, "delete", ImVec2(delete_width, 45));
     ImGui::PopStyleColor();
-    if (erase) {
-      (void)delete_wallet(name);
-      app.status_line = concat({texts::kPickerDeletedBefore, name, texts::kPickerDeletedAfter});
-    }
+    if (erase) remove_wallet(app, name);
     ImGui::PopID();
     space(10);
   }
@@ -202,12 +139,7 @@ void vault_picker_screen(WalletApp& app, const Style& style) {
   input_text("alias", app.new_wallet_alias, texts::kPickerAliasHint, false,
              std::max(60.0f, ImGui::GetContentRegionAvail().x - add_width - ImGui::GetStyle().ItemSpacing.x));
   ImGui::SameLine();
-  if (button(texts::kPickerAdd) && !app.new_wallet_alias.empty() && set_active_wallet(app.new_wallet_alias)) {
-    app.welcome_view = 0;
-    app.screen = Screen::Welcome;
-    app.status_line.clear();
-    app.new_wallet_alias.clear();
-  }
+  if (button(texts::kPickerAdd)) add_wallet(app);
 }
 
 void welcome_screen(WalletApp& app, const Style& style) {
@@ -223,14 +155,7 @@ void unlock_screen(WalletApp& app, const Style& style) {
   space(20);
   input_text("password", app.password_input, texts::kStrongPasswordHint, true);
   space(20);
-  if (button(texts::kOpenVault)) {
-    if (!blank(app.password_input.view())) {
-      app.status_line = texts::kDecrypting;
-      if (app.tasks) app.tasks->unlock(app.password_input.clone(), app.ui_sender);
-    } else {
-      app.status_line = texts::kPasswordRequired;
-    }
-  }
+  if (button(texts::kOpenVault)) submit_unlock(app);
   status_line(app.status_line, kRed, 10);
 }
 
@@ -282,10 +207,7 @@ void settings_screen(WalletApp& app, const Style& style) {
     text(texts::kRevealPrompt);
     input_text("reveal_password", app.password_input, "", true);
     space(10);
-    if (button(texts::kRevealButton)) {
-      app.status_line = texts::kVerifying;
-      if (app.tasks) app.tasks->reveal_seed(app.password_input.clone(), app.ui_sender);
-    }
+    if (button(texts::kRevealButton)) submit_reveal(app);
   }
   status_line(app.status_line, kRed, 10);
 }

@@ -1,0 +1,170 @@
+#include "app/state/entry_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "recording_launcher.h"
+#include "temp_data_home.h"
+#include "wallet/files/active_wallet.h"
+#include "wallet/vault/french_word_list.h"
+
+namespace orbanite::app {
+namespace {
+
+using testing::RecordingLauncher;
+
+// The first `count` words of the French list, separated by spaces.
+std::string listed_words(std::size_t count) {
+  std::string phrase;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!phrase.empty()) phrase += ' ';
+    phrase += vault::french_word_list()[i];
+  }
+  return phrase;
+}
+
+class EntryTest : public ::testing::Test {
+ protected:
+  EntryTest() { app.tasks = &launcher; }
+  void passwords(const char* first, const char* second) {
+    app.password_input.mutable_str() = first;
+    app.password_confirm.mutable_str() = second;
+  }
+  testing::TempDataHome data_home;
+  RecordingLauncher launcher;
+  WalletApp app;
+};
+
+TEST(PhraseCheck, CountsWordsAndListsTheUnknownAsTyped) {
+  struct Case {
+    std::string phrase;
+    std::size_t count;
+    std::vector<std::string> unknown;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, {}},
+      {"   \n\t ", 0, {}},
+      {"abaisser   abandon\n", 2, {}},
+      {"ABAISSER Abandon", 2, {}},                       // case folded
+      {"acad\xC3\xA9mie ACAD\x45\xCC\x81MIE", 2, {}},  // "académie", composed, then decomposed in capitals
+      {"abaisser zorglub abandon zorglub", 4, {"zorglub", "zorglub"}},
+  };
+  for (const auto& c : cases) {
+    const PhraseCheck check = check_phrase(c.phrase);
+    EXPECT_EQ(check.count, c.count) << c.phrase;
+    EXPECT_EQ(check.unknown, c.unknown) << c.phrase;
+  }
+}
+
+TEST_F(EntryTest, CreateChecksThePasswordsBeforeStarting) {
+  struct Case {
+    const char* password;
+    const char* confirmation;
+    const char* status;
+    bool started;
+  };
+  const Case cases[] = {
+      {"", "", "❌ Le mot de passe ne peut pas être vide.", false},
+      {"   ", "   ", "❌ Le mot de passe ne peut pas être vide.", false},
+      {" secret", "secret", "❌ Les mots de passe ne correspondent pas.", false},  // untrimmed comparison
+      {" secret ", " secret ", "Génération des clés en cours (Kyber + BIP39)...", true},
+  };
+  for (const auto& c : cases) {
+    launcher.started.clear();
+    passwords(c.password, c.confirmation);
+    submit_create(app);
+    EXPECT_EQ(app.status_line, c.status) << c.password;
+    ASSERT_EQ(launcher.count("create"), c.started ? 1u : 0u) << c.password;
+    if (c.started) {
+      EXPECT_EQ(launcher.started[0].detail, c.password);  // as typed
+    }
+  }
+}
+
+TEST_F(EntryTest, RestoreChecksPasswordsThenCountThenWords) {
+  struct Case {
+    std::string phrase;
+    const char* password;
+    const char* status;
+  };
+  const std::string two_unknown = listed_words(46) + " zorglub blurp";
+  const std::string fifty_one_unknown = listed_words(49) + " zorglub";
+  const Case cases[] = {
+      {listed_words(48), " ", "❌ Le mot de passe ne peut pas être vide."},
+      {listed_words(47), "secret", "❌ Vous devez fournir exactement 48 mots."},
+      {fifty_one_unknown, "secret", "❌ Vous devez fournir exactement 48 mots."},
+      {two_unknown, "secret", "❌ Veuillez corriger les mots invalides."},
+      {listed_words(48), "secret", "Restauration et dérivation des clés..."},
+  };
+  for (const auto& c : cases) {
+    launcher.started.clear();
+    app.restore_phrase.mutable_str() = c.phrase;
+    passwords(c.password, c.password);
+    submit_restore(app);
+    EXPECT_EQ(app.status_line, c.status) << c.phrase;
+    EXPECT_EQ(launcher.count("restore"), std::string_view(c.status) == "Restauration et dérivation des clés..." ? 1u : 0u);
+  }
+}
+
+TEST_F(EntryTest, UnlockRefusesABlankPasswordAndPassesOneUntrimmed) {
+  app.password_input.mutable_str() = " \t ";
+  submit_unlock(app);
+  EXPECT_EQ(app.status_line, "❌ Mot de passe requis.");
+  EXPECT_TRUE(launcher.started.empty());
+  app.password_input.mutable_str() = " mot ";
+  submit_unlock(app);
+  EXPECT_EQ(app.status_line, "Déchiffrement en cours...");
+  ASSERT_EQ(launcher.count("unlock"), 1u);
+  EXPECT_EQ(launcher.started[0].detail, " mot ");
+}
+
+TEST_F(EntryTest, AddingAWalletMakesItCurrentUnlessItsNameCannotNameFiles) {
+  struct Case {
+    const char* alias;
+    bool accepted;
+  };
+  const Case cases[] = {{"", false}, {" ", true}, {"Épargne", true}, {"../evasion", false}, {"a/b", false},
+                        {"..", false}, {".", false}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(set_active_wallet("Principal"));
+    app.screen = Screen::VaultPicker;
+    app.welcome_view = 2;
+    app.status_line = "avant";
+    app.new_wallet_alias = c.alias;
+    add_wallet(app);
+    if (c.accepted) {
+      EXPECT_EQ(get_active_wallet(), c.alias);
+      EXPECT_EQ(app.screen, Screen::Welcome);
+      EXPECT_EQ(app.welcome_view, 0);
+      EXPECT_TRUE(app.status_line.empty());
+      EXPECT_TRUE(app.new_wallet_alias.empty());
+    } else {
+      EXPECT_EQ(get_active_wallet(), "Principal") << c.alias;
+      EXPECT_EQ(app.screen, Screen::VaultPicker) << c.alias;
+      EXPECT_EQ(app.status_line, "avant") << c.alias;
+    }
+  }
+}
+
+TEST_F(EntryTest, OpeningAndRemovingAWallet) {
+  data_home.write_wallet_file("Voyage.vault", "x");
+  app.status_line = "avant";
+  open_wallet(app, "Voyage");
+  EXPECT_EQ(get_active_wallet(), "Voyage");
+  EXPECT_EQ(app.screen, Screen::Unlock);
+  EXPECT_TRUE(app.status_line.empty());
+
+  remove_wallet(app, "Voyage");
+  EXPECT_EQ(app.status_line, "🗑 Portefeuille 'Voyage' supprimé.");
+  EXPECT_FALSE(std::filesystem::exists(data_home.wallet_folder() / "Voyage.vault"));
+}
+
+TEST_F(EntryTest, RevealPassesEvenAnEmptyPassword) {
+  submit_reveal(app);
+  EXPECT_EQ(app.status_line, "Vérification en cours...");
+  EXPECT_EQ(launcher.count("reveal"), 1u);
+}
+
+}  // namespace
+}  // namespace orbanite::app
