@@ -140,3 +140,36 @@ TEST(Drawing, TheIdCheckerSeesTwoItemsUnderOneId) {
 
 }  // namespace
 }  // namespace orbanite::app
+
+#include "app/gui/desktop_shell.h"
+
+namespace orbanite::app {
+namespace {
+
+// A frame that throws half-way through a window with a pushed id.
+class ThrowingHooks final : public gui::AppHooks {
+ public:
+  void frame_update(const GuiContext&, gui::PlatformFrame&) override {
+    ++frames;
+    ImGui::Begin("half drawn");
+    ImGui::PushID("open");
+    if (frames == 1) throw std::runtime_error("drawing failed");
+    ImGui::PopID();
+    ImGui::End();
+  }
+  std::array<float, 4> background_color(const ImGuiStyle&) const override { return {0, 0, 0, 1}; }
+  int frames = 0;
+};
+
+TEST(Drawing, AFrameThatThrowsIsRecoveredAndTheNextOneDraws) {
+  testing::HeadlessGui gui;
+  ImGui::GetIO().DisplaySize = ImVec2(400, 800);
+  ThrowingHooks hooks;
+  gui::PlatformFrame frame{&gui.repaint, gui.now, &gui.fonts, {}};
+  EXPECT_FALSE(gui::run_guarded_frame(hooks, GuiContext{}, frame));
+  EXPECT_TRUE(gui::run_guarded_frame(hooks, GuiContext{}, frame));
+  EXPECT_TRUE(gui::run_guarded_frame(hooks, GuiContext{}, frame));
+}
+
+}  // namespace
+}  // namespace orbanite::app

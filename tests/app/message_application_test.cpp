@@ -267,5 +267,14 @@ TEST_F(MessageTest, DrainAppliesEveryPendingMessageInOrderAndBeyondTheChannelCap
   EXPECT_EQ(app.ui_receiver.pending(), 0u);
 }
 
+TEST_F(MessageTest, AMessageWhoseApplicationThrowsDoesNotStopTheOthers) {
+  launcher.throw_on_start = true;  // the unlock's balance refresh throws
+  app.ui_sender.send(UiMessage::Unlocked{sample_keys()});
+  app.ui_sender.send(UiMessage::Failure{"après"});
+  EXPECT_NO_THROW(drain_ui_channel(app, gui));
+  EXPECT_EQ(app.status_line, "après");
+  EXPECT_EQ(app.ui_receiver.pending(), 0u);
+}
+
 }  // namespace
 }  // namespace orbanite::app

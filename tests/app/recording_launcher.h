@@ -1,6 +1,7 @@
 // A task launcher that starts nothing and records what it was asked to start.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct RecordingLauncher final : TaskLauncher {
   };
   std::vector<Started> started;
   bool accept = true;  // false: every start fails
+  bool throw_on_start = false;
 
   std::size_t count(std::string_view kind) const {
     std::size_t n = 0;
@@ -25,6 +27,7 @@ struct RecordingLauncher final : TaskLauncher {
   }
 
   bool record(std::string kind, std::string detail, TaskEndHandle end, const UiSender& sender) {
+    if (throw_on_start) throw std::runtime_error("start failed");
     if (!accept) return false;
     started.push_back({std::move(kind), std::move(detail), std::move(end), sender});
     return true;
