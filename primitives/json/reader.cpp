@@ -552,7 +552,6 @@ bool TextReader::finish() {
 // ---------------------------------------------------------------- record faults
 
 bool TextReader::fail_invalid_type(std::string_view expected) {
-  const char* at = value_start_;
   std::string found;
   switch (peek()) {
     case Token::Error:
@@ -586,7 +585,6 @@ bool TextReader::fail_invalid_type(std::string_view expected) {
       found = "map";
       break;
   }
-  (void)at;
   return fail_at(value_start_, "invalid type: " + found + ", expected " + std::string(expected));
 }
 
@@ -660,7 +658,7 @@ bool TextReader::parse_into(Value& value) {
 
 namespace {
 
-// Texts to come on the value's own level start after whitespace.
+// Bytes that can open a value.
 inline bool starts_value(char c) {
   return c == 'n' || c == 't' || c == 'f' || c == '"' || c == '[' || c == '{' || c == '-' || is_digit(c);
 }

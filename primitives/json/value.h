@@ -48,6 +48,9 @@ class Value {
   Value(double number) noexcept : kind_(Kind::Double) { payload_.d = number; }
   Value(std::string_view text);
   Value(const char* text) : Value(std::string_view(text)) {}
+  // Any other pointer would silently become a bool.
+  template <typename T>
+  Value(const T*) = delete;
   Value(const std::string& text) : Value(std::string_view(text)) {}
 
   static Value array();
@@ -174,8 +177,5 @@ inline std::span<const Member> Value::members() const noexcept {
   if (kind_ != Kind::Object) return {};
   return {payload_.members, size_};
 }
-
-// Byte order of names, as objects keep them.
-inline bool name_less(std::string_view a, std::string_view b) noexcept { return a < b; }
 
 }  // namespace orbanite::json
