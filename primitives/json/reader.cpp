@@ -613,6 +613,21 @@ bool TextReader::read_value(Value& value) {
   return parse_into(value);
 }
 
+namespace {
+
+inline Value number_value(const Number& number) {
+  switch (number.kind) {
+    case Kind::Unsigned:
+      return Value(number.unsigned_value);
+    case Kind::Signed:
+      return Value(number.signed_value);
+    default:
+      return Value(number.double_value);
+  }
+}
+
+}  // namespace
+
 bool TextReader::parse_into(Value& value) {
   switch (*cursor_) {
     case 'n':
@@ -640,17 +655,7 @@ bool TextReader::parse_into(Value& value) {
     default: {
       Number number;
       if (!scan_number(number)) return false;
-      switch (number.kind) {
-        case Kind::Unsigned:
-          value = Value(number.unsigned_value);
-          break;
-        case Kind::Signed:
-          value = Value(number.signed_value);
-          break;
-        default:
-          value = Value(number.double_value);
-          break;
-      }
+      value = number_value(number);
       return true;
     }
   }
@@ -672,7 +677,15 @@ bool TextReader::parse_array(Value& value) {
   while (next_element(cursor)) {
     skip_whitespace();
     if (cursor_ == end_) return fail_at(end_, "EOF while parsing a value");
-    if (!starts_value(*cursor_)) return fail_at(cursor_, "expected value");
+    char first = *cursor_;
+    if (first == '-' || is_digit(first)) {
+      // Commitments are long runs of numbers: straight onto the stack.
+      Number number;
+      if (!scan_number(number)) return false;
+      element_stack_.push_back(number_value(number));
+      continue;
+    }
+    if (!starts_value(first)) return fail_at(cursor_, "expected value");
     Value element;
     if (!parse_into(element)) return false;
     element_stack_.push_back(std::move(element));
