@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
 #include <string>
 
 #include "tests/support/fake_remote.h"
@@ -120,6 +123,27 @@ TEST_F(HttpClientTest, ClientsShareOneConnectionPool) {
   // The same client-side port: one kept-alive connection served all three.
   EXPECT_EQ(seen[0].remote_port, seen[1].remote_port);
   EXPECT_EQ(seen[1].remote_port, seen[2].remote_port);
+}
+
+TEST_F(HttpClientTest, ConcurrentRequestsEachGetTheirOwnAnswer) {
+  remote.on_node("GET", "/echo", [](const testing::RecordedRequest& r) { return FakeAnswer{200, r.path}; });
+  constexpr int kThreads = 8;
+  constexpr int kRequests = 25;
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const HttpClient own(2s);
+      for (int i = 0; i < kRequests; ++i) {
+        const std::string path = "/echo?n=" + std::to_string(t * 1000 + i);
+        const auto got = (i % 2 ? own : http_client()).get(remote.base_url() + "/api" + path);
+        if (!got || got->body != path) ++wrong;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(remote.requests().size(), std::size_t{kThreads * kRequests});
 }
 
 TEST(HttpClientFailures, ClosedPortAndSilentServerAreTransportErrors) {

@@ -6,18 +6,27 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "wallet/net/settings.h"
 
 namespace orbanite {
 namespace {
 
-// curl_global_init is not thread-safe and must run once, before any handle;
-// the share handle lives as long as the process.
+// curl_global_init is not thread-safe and must run once, before any handle.
+// DNS answers and TLS sessions are shared through a share handle. Live
+// connections stay with the easy handle that opened them (libcurl does not
+// support sharing them between concurrent threads), so finished handles go
+// back to an idle pool and the next request, from any client, reuses one
+// with its connections. All of it lives as long as the process.
 struct CurlRuntime {
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  std::mutex pool_lock;
+  std::vector<CURL*> idle;
 };
+
+constexpr std::size_t kMaxIdleHandles = 8;
 
 void lock_share(CURL*, curl_lock_data data, curl_lock_access, void* user) {
   static_cast<CurlRuntime*>(user)->locks[static_cast<std::size_t>(data)].lock();
@@ -35,7 +44,6 @@ CurlRuntime& curl_runtime() {
       curl_share_setopt(made->share, CURLSHOPT_LOCKFUNC, lock_share);
       curl_share_setopt(made->share, CURLSHOPT_UNLOCKFUNC, unlock_share);
       curl_share_setopt(made->share, CURLSHOPT_USERDATA, made);
-      curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
       curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
       curl_share_setopt(made->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     }
@@ -43,6 +51,40 @@ CurlRuntime& curl_runtime() {
   }();
   return *runtime;
 }
+
+// An easy handle taken from the idle pool (or made) and given back, with its
+// connections, when the request is done.
+class PooledHandle {
+ public:
+  explicit PooledHandle(CurlRuntime& runtime) : runtime_(runtime) {
+    {
+      std::lock_guard guard(runtime_.pool_lock);
+      if (!runtime_.idle.empty()) {
+        handle_ = runtime_.idle.back();
+        runtime_.idle.pop_back();
+      }
+    }
+    if (!handle_) handle_ = curl_easy_init();
+  }
+  ~PooledHandle() {
+    if (!handle_) return;
+    // Options go; live connections and caches stay.
+    curl_easy_reset(handle_);
+    std::lock_guard guard(runtime_.pool_lock);
+    if (runtime_.idle.size() < kMaxIdleHandles) {
+      runtime_.idle.push_back(handle_);
+      return;
+    }
+    curl_easy_cleanup(handle_);
+  }
+  PooledHandle(const PooledHandle&) = delete;
+  PooledHandle& operator=(const PooledHandle&) = delete;
+  CURL* get() const { return handle_; }
+
+ private:
+  CurlRuntime& runtime_;
+  CURL* handle_ = nullptr;
+};
 
 std::atomic<bool (*)(std::string_view)> guard_url{nullptr};
 std::atomic<bool (*)(const sockaddr*)> guard_address{nullptr};
@@ -70,9 +112,6 @@ std::size_t write_answer(char* data, std::size_t size, std::size_t count, void* 
   return bytes;
 }
 
-struct EasyFree {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 struct ListFree {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -89,8 +128,8 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
     return fail("adresse refusée hors de la machine : " + request.url);
 
   CurlRuntime& runtime = curl_runtime();
-  std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
-  if (!easy) return fail("client HTTP indisponible");
+  PooledHandle easy(runtime);
+  if (!easy.get()) return fail("client HTTP indisponible");
   CURL* handle = easy.get();
 
   std::unique_ptr<curl_slist, ListFree> headers;
