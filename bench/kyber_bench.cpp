@@ -6,6 +6,7 @@
 #include "primitives/keccak/keccak.h"
 #include "primitives/kyber/indcpa.h"
 #include "primitives/kyber/kem.h"
+#include "primitives/kyber/kem_backend.h"
 #include "primitives/kyber/sampling.h"
 #include "primitives/kyber/wallet_keypair.h"
 #include "primitives/lattice/lattice.h"
@@ -52,11 +53,23 @@ void BM_BalanceThreeOutputs(benchmark::State& state) {
 }
 BENCHMARK(BM_BalanceThreeOutputs)->Unit(benchmark::kMicrosecond);
 
-void BM_KyberKeypair(benchmark::State& state) {
-  const Bytes random(kyber::kKeypairRandomBytes, 0x42);
-  for (auto _ : state) benchmark::DoNotOptimize(kyber::keypair_derand(random));
+// Arg 0: the portable code; Arg 1: the AVX2 build (skipped without AVX2).
+bool pick_backend(benchmark::State& state, kyber::Backend& backend) {
+  backend = state.range(0) == 1 ? kyber::Backend::kAvx2 : kyber::Backend::kPortable;
+  if (backend == kyber::Backend::kAvx2 && !kyber::avx2_supported()) {
+    state.SkipWithError("no AVX2 on this processor");
+    return false;
+  }
+  return true;
 }
-BENCHMARK(BM_KyberKeypair)->Unit(benchmark::kMicrosecond);
+
+void BM_KyberKeypair(benchmark::State& state) {
+  kyber::Backend backend;
+  if (!pick_backend(state, backend)) return;
+  const Bytes random(kyber::kKeypairRandomBytes, 0x42);
+  for (auto _ : state) benchmark::DoNotOptimize(kyber::detail::keypair_derand(random, backend));
+}
+BENCHMARK(BM_KyberKeypair)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_KyberKeypairFromMasterSeed(benchmark::State& state) {
   const Bytes seed(64, 0x42);
@@ -65,11 +78,14 @@ void BM_KyberKeypairFromMasterSeed(benchmark::State& state) {
 BENCHMARK(BM_KyberKeypairFromMasterSeed)->Unit(benchmark::kMicrosecond);
 
 void BM_KyberEncapsulate(benchmark::State& state) {
+  kyber::Backend backend;
+  if (!pick_backend(state, backend)) return;
   const Bytes random(32, 0x17);
-  for (auto _ : state) benchmark::DoNotOptimize(kyber::encapsulate_derand(bench_pair().public_key, random));
+  for (auto _ : state) benchmark::DoNotOptimize(kyber::detail::encapsulate_derand(bench_pair().public_key, random, backend));
 }
-BENCHMARK(BM_KyberEncapsulate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KyberEncapsulate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// What the callers pay: the generator draw included, fastest build.
 void BM_KyberEncapsulateWithGenerator(benchmark::State& state) {
   const auto generator = kyber::thread_random_generator();
   for (auto _ : state) benchmark::DoNotOptimize(kyber::kyber_encapsulate(bench_pair().public_key, generator));
@@ -77,33 +93,43 @@ void BM_KyberEncapsulateWithGenerator(benchmark::State& state) {
 BENCHMARK(BM_KyberEncapsulateWithGenerator)->Unit(benchmark::kMicrosecond);
 
 void BM_KyberDecapsulate(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(kyber::decapsulate(bench_pair().secret_key, bench_capsule()));
+  kyber::Backend backend;
+  if (!pick_backend(state, backend)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(kyber::detail::decapsulate(bench_pair().secret_key, bench_capsule(), backend));
 }
-BENCHMARK(BM_KyberDecapsulate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KyberDecapsulate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_KyberCandidate(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(kyber::candidate_shared_secret(bench_pair().secret_key, bench_capsule()));
+  kyber::Backend backend;
+  if (!pick_backend(state, backend)) return;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kyber::detail::candidate_shared_secret(bench_pair().secret_key, bench_capsule(), backend));
+  }
 }
-BENCHMARK(BM_KyberCandidate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KyberCandidate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_KyberCpaDecrypt(benchmark::State& state) {
+  kyber::Backend backend;
+  if (!pick_backend(state, backend)) return;
   std::uint8_t message[32];
   for (auto _ : state) {
-    kyber::cpa_decrypt(message, bench_capsule().data(), bench_pair().secret_key.data());
+    kyber::cpa_decrypt(message, bench_capsule().data(), bench_pair().secret_key.data(), backend);
     benchmark::DoNotOptimize(message);
   }
 }
-BENCHMARK(BM_KyberCpaDecrypt)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KyberCpaDecrypt)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_KyberMatrix(benchmark::State& state) {
+  kyber::Backend backend;
+  if (!pick_backend(state, backend)) return;
   kyber::PolyMatrix a;
   const std::uint8_t* rho = bench_pair().public_key.data() + kyber::kPolyVecBytes;
   for (auto _ : state) {
-    kyber::generate_matrix(a, rho, true);
+    kyber::generate_matrix(a, rho, true, backend);
     benchmark::DoNotOptimize(a);
   }
 }
-BENCHMARK(BM_KyberMatrix)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KyberMatrix)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_KeccakF1600(benchmark::State& state) {
   std::uint64_t lanes[25] = {1};

@@ -2,6 +2,7 @@
 
 #if ORBANITE_KECCAK_X4
 
+#include <bit>
 #include <cstring>
 
 #include "primitives/common/bytes.h"
@@ -108,9 +109,14 @@ void ShakeX4::squeeze_blocks(std::uint8_t* const out[4], std::size_t block_count
   for (std::size_t b = 0; b < block_count; ++b) {
     keccak_f1600_x4(lanes_);
     for (int k = 0; k < 4; ++k) {
+      std::uint8_t* dst = out[k] + b * rate_;
       for (std::size_t i = 0; i < rate_ / 8; ++i) {
         const std::uint64_t v = lanes_[i][k];
-        for (int j = 0; j < 8; ++j) out[k][b * rate_ + 8 * i + j] = static_cast<std::uint8_t>(v >> (8 * j));
+        if constexpr (std::endian::native == std::endian::little) {
+          std::memcpy(dst + 8 * i, &v, 8);
+        } else {
+          for (int j = 0; j < 8; ++j) dst[8 * i + j] = static_cast<std::uint8_t>(v >> (8 * j));
+        }
       }
     }
   }

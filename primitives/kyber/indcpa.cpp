@@ -11,22 +11,21 @@
 namespace orbanite::kyber {
 
 void cpa_keypair(std::uint8_t pk[kCpaPublicKeyBytes], std::uint8_t sk[kCpaSecretKeyBytes],
-                 const std::uint8_t d[kSymBytes]) {
+                 const std::uint8_t d[kSymBytes], Backend backend) {
   // Round 3 hashes d alone (ML-KEM appends k).
   auto seeds = keccak::sha3_512(ByteView(d, kSymBytes));
   const std::uint8_t* rho = seeds.data();
   const std::uint8_t* sigma = seeds.data() + kSymBytes;
 
   PolyMatrix a;
-  generate_matrix(a, rho, false);
+  generate_matrix(a, rho, false, backend);
   PolyVec s, e, t;
-  std::uint8_t nonce = 0;
-  for (auto& p : s) sample_noise(p, sigma, nonce++);
-  for (auto& p : e) sample_noise(p, sigma, nonce++);
-  polyvec_ntt(s);
-  polyvec_ntt(e);
+  Poly* const noise[2 * kK] = {&s[0], &s[1], &s[2], &e[0], &e[1], &e[2]};
+  sample_noise_batch(noise, 2 * kK, sigma, 0, backend);
+  polyvec_ntt(s, backend);
+  polyvec_ntt(e, backend);
   for (int i = 0; i < kK; ++i) {
-    polyvec_inner_product(t[i], a[i], s);
+    polyvec_inner_product(t[i], a[i], s, backend);
     poly_to_montgomery(t[i]);
     poly_add(t[i], e[i]);
     poly_reduce(t[i]);
@@ -40,29 +39,28 @@ void cpa_keypair(std::uint8_t pk[kCpaPublicKeyBytes], std::uint8_t sk[kCpaSecret
 }
 
 void cpa_encrypt(std::uint8_t ct[kCpaCiphertextBytes], const std::uint8_t message[kSymBytes],
-                 const std::uint8_t pk[kCpaPublicKeyBytes], const std::uint8_t coins[kSymBytes]) {
+                 const std::uint8_t pk[kCpaPublicKeyBytes], const std::uint8_t coins[kSymBytes],
+                 Backend backend) {
   PolyVec t;
   polyvec_from_bytes(t, pk);
   const std::uint8_t* rho = pk + kPolyVecBytes;
   PolyMatrix at;
-  generate_matrix(at, rho, true);
+  generate_matrix(at, rho, true, backend);
 
   PolyVec r, e1, u;
   Poly e2, v, m;
-  std::uint8_t nonce = 0;
-  for (auto& p : r) sample_noise(p, coins, nonce++);
-  for (auto& p : e1) sample_noise(p, coins, nonce++);
-  sample_noise(e2, coins, nonce++);
-  polyvec_ntt(r);
+  Poly* const noise[2 * kK + 1] = {&r[0], &r[1], &r[2], &e1[0], &e1[1], &e1[2], &e2};
+  sample_noise_batch(noise, 2 * kK + 1, coins, 0, backend);
+  polyvec_ntt(r, backend);
 
   for (int i = 0; i < kK; ++i) {
-    polyvec_inner_product(u[i], at[i], r);
-    inverse_ntt(u[i].coeffs);
+    polyvec_inner_product(u[i], at[i], r, backend);
+    poly_inverse_ntt(u[i], backend);
     poly_add(u[i], e1[i]);
     poly_reduce(u[i]);
   }
-  polyvec_inner_product(v, t, r);
-  inverse_ntt(v.coeffs);
+  polyvec_inner_product(v, t, r, backend);
+  poly_inverse_ntt(v, backend);
   poly_from_message(m, message);
   poly_add(v, e2);
   poly_add(v, m);
@@ -78,15 +76,15 @@ void cpa_encrypt(std::uint8_t ct[kCpaCiphertextBytes], const std::uint8_t messag
 }
 
 void cpa_decrypt(std::uint8_t message[kSymBytes], const std::uint8_t ct[kCpaCiphertextBytes],
-                 const std::uint8_t sk[kCpaSecretKeyBytes]) {
+                 const std::uint8_t sk[kCpaSecretKeyBytes], Backend backend) {
   PolyVec u, s;
   Poly v, w;
   polyvec_decompress(u, ct);
   poly_decompress(v, ct + kPolyVecCompressedBytes);
   polyvec_from_bytes(s, sk);
-  polyvec_ntt(u);
-  polyvec_inner_product(w, s, u);
-  inverse_ntt(w.coeffs);
+  polyvec_ntt(u, backend);
+  polyvec_inner_product(w, s, u, backend);
+  poly_inverse_ntt(w, backend);
   poly_sub(w, v, w);
   poly_reduce(w);
   poly_to_message(message, w);

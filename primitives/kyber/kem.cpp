@@ -8,6 +8,7 @@
 
 #include "primitives/keccak/keccak.h"
 #include "primitives/kyber/indcpa.h"
+#include "primitives/kyber/kem_backend.h"
 #include "primitives/kyber/params.h"
 #include "primitives/kyber/verify.h"
 #include "primitives/precondition.h"
@@ -59,40 +60,10 @@ RandomGenerator thread_random_generator() {
   };
 }
 
-KeyPair keypair_derand(ByteView random64) {
-  require(random64.size() == kKeypairRandomBytes, "kyber key generation takes 64 random bytes");
-  KeyPair pair;
-  pair.public_key.resize(kPublicKeyBytes);
-  pair.secret_key = SecretBytes(kSecretKeyBytes);
-  std::uint8_t* sk = pair.secret_key.data();
-  cpa_keypair(pair.public_key.data(), sk, random64.data());
-  std::memcpy(sk + kSkPublicKeyOffset, pair.public_key.data(), kPublicKeyBytes);
-  auto key_hash = keccak::sha3_256(pair.public_key);
-  std::memcpy(sk + kSkKeyHashOffset, key_hash.data(), kSymBytes);
-  std::memcpy(sk + kSkRejectionOffset, random64.data() + kSymBytes, kSymBytes);
-  return pair;
-}
-
 KemResult<KeyPair> keypair(const RandomGenerator& generator) {
   SecretBytes random(kKeypairRandomBytes);
   if (!generator || !generator(random.span())) return KemError::kRandomBytes;
   return keypair_derand(random);
-}
-
-KemResult<Encapsulation> encapsulate_derand(ByteView public_key, ByteView random32) {
-  require(random32.size() == kEncapsulationRandomBytes, "kyber encapsulation takes 32 random bytes");
-  if (public_key.size() != kPublicKeyBytes) return KemError::kInvalidInput;
-  // The raw generator output is hashed before use, as round 3 specifies.
-  auto message = keccak::sha3_256(random32);
-  auto key_hash = keccak::sha3_256(public_key);
-  auto key_and_coins = hash_message_and_key(message.data(), key_hash.data());
-  Encapsulation result;
-  result.capsule.resize(kCiphertextBytes);
-  cpa_encrypt(result.capsule.data(), message.data(), public_key.data(), key_and_coins.data() + kSymBytes);
-  result.shared_secret = derive_shared_secret(key_and_coins.data(), result.capsule);
-  secure_wipe(message.data(), message.size());
-  secure_wipe(key_and_coins.data(), key_and_coins.size());
-  return result;
 }
 
 KemResult<Encapsulation> kyber_encapsulate(ByteView public_key, const RandomGenerator& generator) {
@@ -102,14 +73,60 @@ KemResult<Encapsulation> kyber_encapsulate(ByteView public_key, const RandomGene
   return encapsulate_derand(public_key, random);
 }
 
+KeyPair keypair_derand(ByteView random64) { return detail::keypair_derand(random64, preferred_backend()); }
+
+KemResult<Encapsulation> encapsulate_derand(ByteView public_key, ByteView random32) {
+  return detail::encapsulate_derand(public_key, random32, preferred_backend());
+}
+
 KemResult<SecretBytes> decapsulate(ByteView secret_key, ByteView capsule) {
+  return detail::decapsulate(secret_key, capsule, preferred_backend());
+}
+
+KemResult<SecretBytes> candidate_shared_secret(ByteView secret_key, ByteView capsule) {
+  return detail::candidate_shared_secret(secret_key, capsule, preferred_backend());
+}
+
+namespace detail {
+
+KeyPair keypair_derand(ByteView random64, Backend backend) {
+  require(random64.size() == kKeypairRandomBytes, "kyber key generation takes 64 random bytes");
+  KeyPair pair;
+  pair.public_key.resize(kPublicKeyBytes);
+  pair.secret_key = SecretBytes(kSecretKeyBytes);
+  std::uint8_t* sk = pair.secret_key.data();
+  cpa_keypair(pair.public_key.data(), sk, random64.data(), backend);
+  std::memcpy(sk + kSkPublicKeyOffset, pair.public_key.data(), kPublicKeyBytes);
+  auto key_hash = keccak::sha3_256(pair.public_key);
+  std::memcpy(sk + kSkKeyHashOffset, key_hash.data(), kSymBytes);
+  std::memcpy(sk + kSkRejectionOffset, random64.data() + kSymBytes, kSymBytes);
+  return pair;
+}
+
+KemResult<Encapsulation> encapsulate_derand(ByteView public_key, ByteView random32, Backend backend) {
+  require(random32.size() == kEncapsulationRandomBytes, "kyber encapsulation takes 32 random bytes");
+  if (public_key.size() != kPublicKeyBytes) return KemError::kInvalidInput;
+  // The raw generator output is hashed before use, as round 3 specifies.
+  auto message = keccak::sha3_256(random32);
+  auto key_hash = keccak::sha3_256(public_key);
+  auto key_and_coins = hash_message_and_key(message.data(), key_hash.data());
+  Encapsulation result;
+  result.capsule.resize(kCiphertextBytes);
+  cpa_encrypt(result.capsule.data(), message.data(), public_key.data(), key_and_coins.data() + kSymBytes, backend);
+  result.shared_secret = derive_shared_secret(key_and_coins.data(), result.capsule);
+  secure_wipe(message.data(), message.size());
+  secure_wipe(key_and_coins.data(), key_and_coins.size());
+  return result;
+}
+
+KemResult<SecretBytes> decapsulate(ByteView secret_key, ByteView capsule, Backend backend) {
   if (secret_key.size() != kSecretKeyBytes || capsule.size() != kCiphertextBytes) return KemError::kInvalidInput;
   const std::uint8_t* sk = secret_key.data();
   std::uint8_t message[kSymBytes];
-  cpa_decrypt(message, capsule.data(), sk);
+  cpa_decrypt(message, capsule.data(), sk, backend);
   auto key_and_coins = hash_message_and_key(message, sk + kSkKeyHashOffset);
   std::uint8_t reencrypted[kCiphertextBytes];
-  cpa_encrypt(reencrypted, message, sk + kSkPublicKeyOffset, key_and_coins.data() + kSymBytes);
+  cpa_encrypt(reencrypted, message, sk + kSkPublicKeyOffset, key_and_coins.data() + kSymBytes, backend);
   // Implicit rejection: a capsule that does not re-encrypt keys the
   // derivation with z instead of K̄, chosen without a branch.
   const std::uint64_t rejected = differs(capsule.data(), reencrypted, kCiphertextBytes);
@@ -121,16 +138,18 @@ KemResult<SecretBytes> decapsulate(ByteView secret_key, ByteView capsule) {
   return shared;
 }
 
-KemResult<SecretBytes> candidate_shared_secret(ByteView secret_key, ByteView capsule) {
+KemResult<SecretBytes> candidate_shared_secret(ByteView secret_key, ByteView capsule, Backend backend) {
   if (secret_key.size() != kSecretKeyBytes || capsule.size() != kCiphertextBytes) return KemError::kInvalidInput;
   const std::uint8_t* sk = secret_key.data();
   std::uint8_t message[kSymBytes];
-  cpa_decrypt(message, capsule.data(), sk);
+  cpa_decrypt(message, capsule.data(), sk, backend);
   auto key_and_coins = hash_message_and_key(message, sk + kSkKeyHashOffset);
   SecretBytes shared = derive_shared_secret(key_and_coins.data(), capsule);
   secure_wipe(message, sizeof message);
   secure_wipe(key_and_coins.data(), key_and_coins.size());
   return shared;
 }
+
+}  // namespace detail
 
 }  // namespace orbanite::kyber

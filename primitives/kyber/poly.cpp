@@ -132,13 +132,33 @@ void polyvec_decompress(PolyVec& v, const std::uint8_t in[kPolyVecCompressedByte
   }
 }
 
-void polyvec_ntt(PolyVec& v) {
+void polyvec_ntt(PolyVec& v, Backend backend) {
+#if ORBANITE_KYBER_AVX2
+  if (backend == Backend::kAvx2) {
+    for (auto& p : v) ntt_avx2(p.coeffs);
+    return;
+  }
+#endif
   for (auto& p : v) ntt(p.coeffs);
 }
 
-void polyvec_inner_product(Poly& r, const PolyVec& a, const PolyVec& b) {
+void poly_inverse_ntt(Poly& p, Backend backend) {
+#if ORBANITE_KYBER_AVX2
+  if (backend == Backend::kAvx2) return inverse_ntt_avx2(p.coeffs);
+#endif
+  inverse_ntt(p.coeffs);
+}
+
+void polyvec_inner_product(Poly& r, const PolyVec& a, const PolyVec& b, Backend backend) {
   const std::int16_t* const x[kK] = {a[0].coeffs, a[1].coeffs, a[2].coeffs};
   const std::int16_t* const y[kK] = {b[0].coeffs, b[1].coeffs, b[2].coeffs};
+#if ORBANITE_KYBER_AVX2
+  if (backend == Backend::kAvx2) {
+    inner_product_montgomery_avx2(r.coeffs, x, y, kK);
+    poly_reduce(r);
+    return;
+  }
+#endif
   inner_product_montgomery(r.coeffs, x, y, kK);
   poly_reduce(r);
 }

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "primitives/common/encoding.h"
+#include "primitives/chacha/chacha.h"
+#include "primitives/kyber/backend.h"
 #include "primitives/kyber/kem.h"
+#include "primitives/kyber/kem_backend.h"
 #include "primitives/kyber/wallet_keypair.h"
 #include "tests/support/nist_drbg.h"
 #include "tests/support/vectors.h"
@@ -50,25 +53,34 @@ Bytes field(const Record& record, const std::string& name) {
 
 std::string hex(ByteView bytes) { return hex_encode(bytes); }
 
+// The portable code always; the AVX2 build too where the processor has it.
+std::vector<Backend> backends() {
+  std::vector<Backend> list = {Backend::kPortable};
+  if (avx2_supported()) list.push_back(Backend::kAvx2);
+  return list;
+}
+
+const char* name(Backend backend) { return backend == Backend::kAvx2 ? "avx2" : "portable"; }
+
 // Encapsulation from the given bytes, decapsulation, the candidate test and
 // implicit rejection for one record whose key pair is already made.
-void check_capsule(const Record& record, const KeyPair& pair, ByteView encaps_random) {
-  auto encapsulated = encapsulate_derand(pair.public_key, encaps_random);
+void check_capsule(const Record& record, const KeyPair& pair, ByteView encaps_random, Backend backend) {
+  auto encapsulated = detail::encapsulate_derand(pair.public_key, encaps_random, backend);
   ASSERT_TRUE(encapsulated.ok());
   EXPECT_EQ(hex(encapsulated->capsule), hex(field(record, "ct")));
   EXPECT_EQ(hex(encapsulated->shared_secret), hex(field(record, "ss")));
 
-  auto opened = decapsulate(pair.secret_key, field(record, "ct"));
+  auto opened = detail::decapsulate(pair.secret_key, field(record, "ct"), backend);
   ASSERT_TRUE(opened.ok());
   EXPECT_EQ(hex(opened.value()), hex(field(record, "ss")));
-  auto candidate = candidate_shared_secret(pair.secret_key, field(record, "ct"));
+  auto candidate = detail::candidate_shared_secret(pair.secret_key, field(record, "ct"), backend);
   ASSERT_TRUE(candidate.ok());
   EXPECT_EQ(hex(candidate.value()), hex(field(record, "ss")));
 
   if (record.count("ss_ct_byte0_flipped")) {
     Bytes flipped = field(record, "ct");
     flipped[0] ^= 1;
-    auto rejected = decapsulate(pair.secret_key, flipped);
+    auto rejected = detail::decapsulate(pair.secret_key, flipped, backend);
     ASSERT_TRUE(rejected.ok());
     EXPECT_EQ(hex(rejected.value()), hex(field(record, "ss_ct_byte0_flipped")));
   }
@@ -77,29 +89,33 @@ void check_capsule(const Record& record, const KeyPair& pair, ByteView encaps_ra
 TEST(KyberVectors, NistKnownAnswersThroughTheDrbg) {
   auto records = read_records("kyber768-r3-nist-kat.rsp");
   ASSERT_EQ(records.size(), 100u);
-  for (const auto& record : records) {
-    SCOPED_TRACE("count " + record.at("count"));
-    orbanite::testing::NistDrbg drbg(field(record, "seed"));
-    // Key generation draws d and z in two calls, encapsulation 32 bytes.
-    Bytes keygen_random = drbg.generate(32);
-    Bytes z = drbg.generate(32);
-    keygen_random.insert(keygen_random.end(), z.begin(), z.end());
-    KeyPair pair = keypair_derand(keygen_random);
-    EXPECT_EQ(hex(pair.public_key), hex(field(record, "pk")));
-    EXPECT_EQ(hex(pair.secret_key), hex(field(record, "sk")));
-    check_capsule(record, pair, drbg.generate(32));
+  for (Backend backend : backends()) {
+    for (const auto& record : records) {
+      SCOPED_TRACE(std::string(name(backend)) + " count " + record.at("count"));
+      orbanite::testing::NistDrbg drbg(field(record, "seed"));
+      // Key generation draws d and z in two calls, encapsulation 32 bytes.
+      Bytes keygen_random = drbg.generate(32);
+      Bytes z = drbg.generate(32);
+      keygen_random.insert(keygen_random.end(), z.begin(), z.end());
+      KeyPair pair = detail::keypair_derand(keygen_random, backend);
+      EXPECT_EQ(hex(pair.public_key), hex(field(record, "pk")));
+      EXPECT_EQ(hex(pair.secret_key), hex(field(record, "sk")));
+      check_capsule(record, pair, drbg.generate(32), backend);
+    }
   }
 }
 
 TEST(KyberVectors, DerandomizedFile) {
   auto records = read_records("kyber768-r3-derandomized.txt");
   ASSERT_FALSE(records.empty());
-  for (const auto& record : records) {
-    SCOPED_TRACE("count " + record.at("count"));
-    KeyPair pair = keypair_derand(field(record, "keygen_random"));
-    EXPECT_EQ(hex(pair.public_key), hex(field(record, "pk")));
-    EXPECT_EQ(hex(pair.secret_key), hex(field(record, "sk")));
-    check_capsule(record, pair, field(record, "encaps_random"));
+  for (Backend backend : backends()) {
+    for (const auto& record : records) {
+      SCOPED_TRACE(std::string(name(backend)) + " count " + record.at("count"));
+      KeyPair pair = detail::keypair_derand(field(record, "keygen_random"), backend);
+      EXPECT_EQ(hex(pair.public_key), hex(field(record, "pk")));
+      EXPECT_EQ(hex(pair.secret_key), hex(field(record, "sk")));
+      check_capsule(record, pair, field(record, "encaps_random"), backend);
+    }
   }
 }
 
@@ -108,10 +124,19 @@ TEST(KyberVectors, WalletKeyPairFromChaCha12Seed) {
   ASSERT_FALSE(records.empty());
   for (const auto& record : records) {
     SCOPED_TRACE("count " + record.at("count"));
-    KeyPair pair = keypair_from_master_seed(field(record, "master_seed"));
+    const Bytes master_seed = field(record, "master_seed");
+    KeyPair pair = keypair_from_master_seed(master_seed);
     EXPECT_EQ(hex(pair.public_key), hex(field(record, "pk")));
     EXPECT_EQ(hex(pair.secret_key), hex(field(record, "sk")));
-    check_capsule(record, pair, field(record, "encaps_random"));
+    // The same 64 keystream bytes through each build.
+    Bytes keystream(kKeypairRandomBytes);
+    chacha::chacha_keystream(ByteView(master_seed).first(32), 12, 0, 0, keystream);
+    for (Backend backend : backends()) {
+      SCOPED_TRACE(name(backend));
+      KeyPair again = detail::keypair_derand(keystream, backend);
+      EXPECT_EQ(hex(again.public_key), hex(field(record, "pk")));
+      check_capsule(record, again, field(record, "encaps_random"), backend);
+    }
   }
 }
 
