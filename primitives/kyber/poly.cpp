@@ -69,15 +69,12 @@ void poly_to_message(std::uint8_t message[kSymBytes], const Poly& p) {
 }
 
 void poly_cbd2(Poly& p, const std::uint8_t buffer[kEta * kN / 4]) {
-  for (int i = 0; i < kN / 8; ++i) {
-    const std::uint32_t t = std::uint32_t{buffer[4 * i]} | std::uint32_t{buffer[4 * i + 1]} << 8 |
-                            std::uint32_t{buffer[4 * i + 2]} << 16 | std::uint32_t{buffer[4 * i + 3]} << 24;
-    const std::uint32_t d = (t & 0x55555555) + ((t >> 1) & 0x55555555);
-    for (int j = 0; j < 8; ++j) {
-      const std::int16_t a = static_cast<std::int16_t>((d >> (4 * j)) & 3);
-      const std::int16_t b = static_cast<std::int16_t>((d >> (4 * j + 2)) & 3);
-      p.coeffs[8 * i + j] = static_cast<std::int16_t>(a - b);
-    }
+  // Each byte gives two coefficients, from its low and high nibble: the bit
+  // count of the nibble's low pair minus that of its high pair.
+  for (int i = 0; i < kN / 2; ++i) {
+    const unsigned d = (buffer[i] & 0x55u) + ((buffer[i] >> 1) & 0x55u);
+    p.coeffs[2 * i] = static_cast<std::int16_t>(static_cast<int>(d & 3) - static_cast<int>((d >> 2) & 3));
+    p.coeffs[2 * i + 1] = static_cast<std::int16_t>(static_cast<int>((d >> 4) & 3) - static_cast<int>((d >> 6) & 3));
   }
 }
 

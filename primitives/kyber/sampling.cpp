@@ -11,21 +11,10 @@ namespace orbanite::kyber {
 namespace {
 
 // Accepts 12-bit candidates below q; returns how many coefficients it filled.
-// The bytes are public (they come from the public seed), but the bulk loop
-// stores every candidate and advances by the comparison, which spares the
-// processor a hard-to-predict branch per candidate.
+// The branches depend on public bytes only (the matrix seed is public).
 int reject_uniform(std::int16_t* out, int wanted, const std::uint8_t* bytes, std::size_t length) {
   int count = 0;
-  std::size_t pos = 0;
-  for (; count + 2 <= wanted && pos + 3 <= length; pos += 3) {
-    const std::uint16_t v0 = static_cast<std::uint16_t>((bytes[pos] | (bytes[pos + 1] << 8)) & 0xfff);
-    const std::uint16_t v1 = static_cast<std::uint16_t>((bytes[pos + 1] >> 4) | (bytes[pos + 2] << 4));
-    out[count] = static_cast<std::int16_t>(v0);
-    count += v0 < kQ;
-    out[count] = static_cast<std::int16_t>(v1);
-    count += v1 < kQ;
-  }
-  for (; count < wanted && pos + 3 <= length; pos += 3) {
+  for (std::size_t pos = 0; count < wanted && pos + 3 <= length; pos += 3) {
     const std::uint16_t v0 = static_cast<std::uint16_t>((bytes[pos] | (bytes[pos + 1] << 8)) & 0xfff);
     const std::uint16_t v1 = static_cast<std::uint16_t>((bytes[pos + 1] >> 4) | (bytes[pos + 2] << 4));
     if (v0 < kQ) out[count++] = static_cast<std::int16_t>(v0);
