@@ -73,6 +73,32 @@ TEST(JsonReader, SyntaxErrorsNameTheirPosition) {
   for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.error) << c.text;
 }
 
+TEST(JsonReader, EveryTruncationIsAnError) {
+  const std::string text =
+      R"({"a":[1,-2,3.5e-7,true,false,null,"t\u00e9\n\ud83d\ude00",{"b":[]}],"c":"0123456789abcdef0123456789"})";
+  ASSERT_EQ(error_of(text), "ok");
+  for (std::size_t size = 0; size < text.size(); ++size) {
+    std::string error = error_of(std::string_view(text).substr(0, size));
+    EXPECT_NE(error, "ok") << size;
+    EXPECT_NE(error.find(" at line 1 column "), std::string::npos) << error;
+  }
+}
+
+TEST(JsonReader, LargeTextsAndLists) {
+  std::string big(20'000'000, 'a');
+  big[12'345'678] = '\n';
+  auto value = parse("[\"" + big.substr(0, 12'345'678) + "\\n" + big.substr(12'345'679) + "\"]");
+  ASSERT_TRUE(value.ok()) << value.error();
+  EXPECT_EQ((*value)[0].text(), big);
+  std::string numbers = "[";
+  for (int i = 0; i < 1'000'000; ++i) numbers += "18446744073709551615,";
+  numbers.back() = ']';
+  auto list = orbanite::json::read_u64_list(numbers);
+  ASSERT_TRUE(list.ok());
+  EXPECT_EQ(list->size(), 1'000'000u);
+  EXPECT_EQ(to_text(*parse(numbers)), numbers);
+}
+
 TEST(JsonReader, NestingLimitIs128) {
   std::string allowed = std::string(128, '[') + std::string(128, ']');
   EXPECT_EQ(error_of(allowed), "ok");
