@@ -78,9 +78,11 @@ KemResult<Encapsulation> kyber_encapsulate(ByteView public_key, const RandomGene
 KemResult<SecretBytes> decapsulate(ByteView secret_key, ByteView capsule);
 
 // The chain scan's cheaper test: CPA decryption and the shared secret derived
-// from the recovered message, without the re-encryption. For an honest
-// capsule it equals decapsulate(); for any other capsule it is some secret
-// that opens nothing, so a match must be confirmed with decapsulate().
+// from the recovered message, without the re-encryption check. For an honest
+// capsule it equals decapsulate(). For a forged one it may differ from it,
+// and may even open a payload the forger built: whatever it opens must be
+// confirmed with decapsulate() before it is believed, or the answer becomes
+// an oracle on the secret key.
 KemResult<SecretBytes> candidate_shared_secret(ByteView secret_key, ByteView capsule);
 
 }  // namespace orbanite::kyber
