@@ -118,6 +118,9 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
   setenv("SDL_VIDEO_X11_WMCLASS", settings.application_id.c_str(), 0);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", settings.application_id.c_str(), 0);
   SDL_SetHint(SDL_HINT_APP_NAME, settings.application_id.c_str());
+  // Only a real display: without one, SDL would fall back to an off-screen
+  // driver and the program would run with no window anyone can see.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
   // The font atlas takes about as long as the window and its OpenGL context:

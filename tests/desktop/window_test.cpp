@@ -64,6 +64,29 @@ class Child {
     }
   }
   bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  // Asks the process to end (SIGTERM, as a session closing the window does)
+  // and gives its exit status, or -1 when it did not exit normally.
+  int terminate_and_wait() {
+    if (pid_ <= 0) return -1;
+    ::kill(pid_, SIGTERM);
+    return wait_exit();
+  }
+  // Waits at most 30 s, then kills the process and gives -1.
+  int wait_exit() {
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
@@ -181,6 +204,17 @@ TEST_F(WindowTest, StartsOnTheWelcomeScreenWithAnEmptyDataFolder) {
   // Nothing but the empty wallet folder was written.
   const fs::path folder = home_ / "data" / "orbanite_wallet";
   EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder));
+}
+
+TEST_F(WindowTest, ClosingEndsWithStatusZeroAndWithoutADisplayWithStatusOne) {
+  start_wallet();
+  ASSERT_FALSE(wait_for_window().empty());
+  EXPECT_EQ(wallet_->terminate_and_wait(), 0);
+
+  Child headless(std::vector<std::string>{ORBANITE_LOOPBACK_WALLET},
+                 std::vector<std::string>{"DISPLAY=:65000", "WAYLAND_DISPLAY=orbanite-none",
+                                          "XDG_DATA_HOME=" + (home_ / "data").string(), "ASAN_OPTIONS=detect_leaks=0"});
+  EXPECT_EQ(headless.wait_exit(), 1);
 }
 
 TEST_F(WindowTest, StartsOnThePickerWhenAWalletExists) {
