@@ -8,6 +8,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "primitives/precondition.h"
 #include "wallet/files/active_wallet.h"
@@ -152,6 +154,7 @@ TEST(TaskRuntime, ShutdownLeavesRunningWorkAliveAndFailsQueuedJobs) {
   std::promise<bool> task_done;
   BlockingHandle<int> running;
   BlockingHandle<int> queued;
+  std::vector<BlockingHandle<int>> fillers;
   {
     TaskRuntime runtime(1);
     running = runtime.run_blocking([&] {
@@ -165,7 +168,6 @@ TEST(TaskRuntime, ShutdownLeavesRunningWorkAliveAndFailsQueuedJobs) {
       task_done.set_value(true);
     }));
     // Fill every thread the pool may grow to, so the next job stays queued.
-    std::vector<BlockingHandle<int>> fillers;
     for (int i = 0; i < 64; ++i) {
       fillers.push_back(runtime.run_blocking([&] {
         gate.wait_open();
@@ -187,6 +189,10 @@ TEST(TaskRuntime, ShutdownLeavesRunningWorkAliveAndFailsQueuedJobs) {
   auto second = queued.wait();
   ASSERT_FALSE(second.ok());
   EXPECT_EQ(second.error(), "tâche annulée à l'arrêt");
+  for (auto& filler : fillers) (void)filler.wait();  // started ones end, queued ones were dropped
+  // The detached pool threads leave right after their last job; give them
+  // that moment, so the test process does not exit under their feet.
+  std::this_thread::sleep_for(200ms);
 }
 
 // Closing the window ends the process while tasks still run: they may keep
