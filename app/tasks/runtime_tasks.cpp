@@ -18,6 +18,15 @@ std::shared_ptr<Value> share(Value value) {
 
 }  // namespace
 
+bool spawn_refresh(TaskRuntime& runtime, TaskEndHandle end, std::function<void()> body) {
+  return runtime.spawn(
+      [end, body = std::move(body)] {
+        body();
+        end->mark();
+      },
+      [end] { end->mark(); });
+}
+
 // The refresh tasks come with the chain scan and the swap operations; until
 // then a refresh starts nothing and its busy flag stays clear.
 bool RuntimeTaskLauncher::refresh_wallet(WalletKeys, double, UiSender, GuiContext, TaskEndHandle) { return false; }

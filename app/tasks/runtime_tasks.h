@@ -1,10 +1,16 @@
 // The task launcher of the program: every task on the task runtime.
 #pragma once
 
+#include <functional>
+
 #include "app/state/task_launcher.h"
 #include "wallet/runtime/task_runtime.h"
 
 namespace orbanite::app {
+
+// Starts a refresh task whose end is always signalled: after `body`
+// returns, and also when it throws. False when the runtime refused it.
+bool spawn_refresh(TaskRuntime& runtime, TaskEndHandle end, std::function<void()> body);
 
 class RuntimeTaskLauncher final : public TaskLauncher {
  public:
