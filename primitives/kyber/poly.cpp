@@ -33,7 +33,7 @@ inline std::uint32_t compress10(std::uint16_t u) {
   return static_cast<std::uint32_t>(((std::uint64_t{u} << 10) + 1665) * 1290167 >> 32) & 0x3ff;
 }
 inline std::uint32_t compress1(std::uint16_t u) {
-  return static_cast<std::uint32_t>(((std::uint64_t{u} << 1) + 1665) * 80635 >> 28) & 1;
+  return ((std::uint32_t{u} << 1) + 1665) * 80635 >> 28 & 1;  // fits 32 bits: u < q
 }
 
 void poly_compress(std::uint8_t out[kPolyCompressedBytes], const Poly& p) {
@@ -114,19 +114,20 @@ void polyvec_compress(std::uint8_t out[kPolyVecCompressedBytes], const PolyVec& 
   }
 }
 
-void polyvec_decompress(PolyVec& v, const std::uint8_t in[kPolyVecCompressedBytes]) {
-  for (int i = 0; i < kK; ++i) {
-    for (int j = 0; j < kN / 4; ++j) {
-      // Four 10-bit values from five bytes.
-      const std::uint64_t t = std::uint64_t{in[0]} | std::uint64_t{in[1]} << 8 | std::uint64_t{in[2]} << 16 |
-                              std::uint64_t{in[3]} << 24 | std::uint64_t{in[4]} << 32;
-      for (int k = 0; k < 4; ++k) {
-        const auto value = static_cast<std::uint32_t>((t >> (10 * k)) & 0x3ff);
-        v[i].coeffs[4 * j + k] = static_cast<std::int16_t>((value * kQ + 512) >> 10);
-      }
-      in += 5;
+// One polynomial of four 10-bit values per five bytes (value k starts at bit
+// 2k of byte k). Restrict: the byte input could otherwise alias the output.
+inline void decompress10(std::int16_t* __restrict out, const std::uint8_t* __restrict in) {
+  for (int j = 0; j < kN / 4; ++j) {
+    for (int k = 0; k < 4; ++k) {
+      const std::uint32_t pair = in[5 * j + k] | std::uint32_t{in[5 * j + k + 1]} << 8;
+      const std::uint32_t value = (pair >> (2 * k)) & 0x3ff;
+      out[4 * j + k] = static_cast<std::int16_t>((value * kQ + 512) >> 10);
     }
   }
+}
+
+void polyvec_decompress(PolyVec& v, const std::uint8_t in[kPolyVecCompressedBytes]) {
+  for (int i = 0; i < kK; ++i) decompress10(v[i].coeffs, in + 320 * i);
 }
 
 void polyvec_ntt(PolyVec& v, Backend backend) {
