@@ -51,6 +51,9 @@ TEST(KyberKem, GeneratorFailureIsTheRandomBytesError) {
   auto empty = kyber_encapsulate(pair.public_key, RandomGenerator{});
   ASSERT_FALSE(empty.ok());
   EXPECT_EQ(empty.error(), KemError::kRandomBytes);
+  auto no_keys = keypair(generator.get());
+  ASSERT_FALSE(no_keys.ok());
+  EXPECT_EQ(no_keys.error(), KemError::kRandomBytes);
 }
 
 TEST(KyberKem, EncapsulationUsesTheGivenGenerator) {

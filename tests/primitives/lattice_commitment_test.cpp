@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "primitives/common/hash.h"
@@ -47,6 +48,28 @@ TEST(LatticeMatrix, RowsFollowTheSha512Chain) {
     EXPECT_EQ(derive_matrix_row(c.row), LweVector(row.begin(), row.end()));
   }
   EXPECT_EQ(&commitment_matrix(), &matrix);
+}
+
+// Threads racing to the first commitment all get the one finished matrix.
+TEST(LatticeMatrix, FirstUseFromManyThreadsSharesOneMatrix) {
+  constexpr int kThreads = 6;
+  std::vector<const CommitmentMatrix*> seen(kThreads);
+  std::vector<LweVector> commitments(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      commitments[i] = lwe_commit(0, LweVector(kLweDimension, 0));
+      seen[i] = &commitment_matrix();
+    });
+  }
+  for (auto& t : threads) t.join();
+  const LweVector row = derive_matrix_row(kLweDimension - 1);
+  for (int i = 0; i < kThreads; ++i) {
+    EXPECT_EQ(seen[i], seen[0]);
+    for (std::uint64_t word : commitments[i]) ASSERT_TRUE(is_noise(word));
+  }
+  auto last = seen[0]->row(kLweDimension - 1);
+  EXPECT_EQ(LweVector(last.begin(), last.end()), row);
 }
 
 TEST(LatticeCommit, ZeroAmountUnderZeroBlindingIsPureNoise) {
