@@ -109,6 +109,23 @@ TEST(Drawing, ThemeToggleFlipsFromTheNextFrame) {
   EXPECT_NEAR(field.z * 255, 235, 0.5);
 }
 
+TEST(Drawing, TopBarKeepsTheMenuLeftAndTheToggleRightAtEveryWidth) {
+  testing::TempDataHome data_home;
+  for (float width : {320.0f, 400.0f, 900.0f}) {
+    HeadlessGui gui;
+    WalletApp app;
+    app.screen = Screen::Welcome;
+    gui.frame(app, width);
+    const float row_middle = 5 + ImGui::GetFrameHeight() / 2;
+    gui.click(app, width, width - 20, row_middle);  // the toggle, at the right end
+    EXPECT_FALSE(app.dark_mode) << width;
+    gui.click(app, width, width - 20, row_middle);
+    EXPECT_TRUE(app.dark_mode) << width;
+    gui.click(app, width, 20, row_middle);  // the menu button, at the left end
+    EXPECT_EQ(GImGui->OpenPopupStack.Size, 1) << width;
+  }
+}
+
 TEST(Drawing, EachFrameAsksForTheNextWithinOneSecond) {
   testing::TempDataHome data_home;
   HeadlessGui gui;

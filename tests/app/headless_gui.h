@@ -78,6 +78,17 @@ class HeadlessGui {
     now += std::chrono::milliseconds(16);
   }
 
+  // A left click at (x, y): pressed on one frame, released on the next.
+  void click(WalletApp& app, float width, float x, float y) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(x, y);
+    frame(app, width);  // hover first, as a real pointer would
+    io.MouseDown[0] = true;
+    frame(app, width);
+    io.MouseDown[0] = false;
+    frame(app, width);
+  }
+
   gui::FontLibrary fonts;
   gui::RepaintScheduler repaint;
   IdClashChecker checker;
