@@ -5,15 +5,6 @@
 namespace orbanite {
 namespace {
 
-#ifdef ORBANITE_LOOPBACK_DEFAULTS
-// The port the whole-program tests start their fake remote parties on.
-constexpr const char* kDefaultOnsBase = "http://127.0.0.1:18100/ons";
-constexpr const char* kDefaultTickerBase = "http://127.0.0.1:18100";
-#else
-constexpr const char* kDefaultOnsBase = "http://seed.orbanite.network/ons";
-constexpr const char* kDefaultTickerBase = "https://api.binance.com";
-#endif
-
 struct SettingsSlot {
   std::mutex lock;
   NetSettings value = default_net_settings();
@@ -25,13 +16,6 @@ SettingsSlot& slot() {
 }
 
 }  // namespace
-
-NetSettings default_net_settings() {
-  NetSettings settings;
-  settings.ons_base_url = kDefaultOnsBase;
-  settings.price_ticker_base_url = kDefaultTickerBase;
-  return settings;
-}
 
 NetSettings net_settings() {
   std::lock_guard guard(slot().lock);
