@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "primitives/common/bytes.h"
+#include "primitives/common/result.h"
 
 namespace orbanite::kyber {
 
@@ -38,22 +39,7 @@ enum class KemError {
 
 // A value or a KemError. The callers map the kind to their own texts.
 template <typename T>
-class [[nodiscard]] KemResult {
- public:
-  KemResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  KemResult(KemError error) : state_(std::in_place_index<1>, error) {}
-  bool ok() const { return state_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { return std::get<0>(state_); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  KemError error() const { return std::get<1>(state_); }
-
- private:
-  std::variant<T, KemError> state_;
-};
+using KemResult = Expected<T, KemError>;
 
 // Fills the span completely and returns true, or returns false.
 using RandomGenerator = std::function<bool(std::span<std::uint8_t>)>;

@@ -7,6 +7,7 @@
 #include "primitives/aead/aes_gcm.h"
 #include "primitives/common/random.h"
 #include "primitives/precondition.h"
+#include "primitives/common/utf8.h"
 #include "wallet/error/app_error.h"
 #include "wallet/files/atomic_file.h"
 #include "wallet/files/wallet_paths.h"
@@ -19,38 +20,6 @@ constexpr std::string_view kEncryptionFailed = "Échec du chiffrement AES-256-GC
 constexpr std::string_view kFileTooShort = "Fichier corrompu ou incomplet.";
 constexpr std::string_view kWrongPassword = "Mot de passe incorrect ou coffre altéré.";
 constexpr std::string_view kNotUtf8 = "Erreur de décodage UTF-8 post-déchiffrement.";
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(ByteView text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::uint8_t lead = text[i];
-    std::size_t extra = 0;
-    std::uint32_t min = 0;
-    std::uint32_t code = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1, min = 0x80, code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2, min = 0x800, code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3, min = 0x10000, code = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const std::uint8_t next = text[i + k];
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -82,7 +51,7 @@ Result<SecretBytes> open_vault_bytes(std::string_view password, ByteView file) {
   // The GCM payload is nonce ‖ ciphertext ‖ tag: the file after the salt.
   std::optional<SecretBytes> plaintext = aes256gcm_open(key, file.subspan(kVaultSaltBytes));
   if (!plaintext) return fail(AppError::vault(std::string(kWrongPassword)).to_text());
-  if (!is_valid_utf8(*plaintext)) return fail(AppError::crypto(std::string(kNotUtf8)).to_text());
+  if (!is_valid_utf8(as_text(plaintext->view()))) return fail(AppError::crypto(std::string(kNotUtf8)).to_text());
   return std::move(*plaintext);
 }
 
