@@ -56,6 +56,9 @@ rm -rf "$state/work" && mkdir -p "$state/work"
 (cd "$state/work" && apt-get "${apt_options[@]}" source --download-only imgui -qq)
 
 dsc=$(ls "$state/work"/imgui_*.dsc | head -n 1)
+# apt has already checked every downloaded file against the hashes of the
+# archive's signed index (the keyring above); --no-check only skips the
+# maintainer's own signature on the .dsc, whose keyring is not installed.
 (cd "$state/work" && dpkg-source --no-check -x "$dsc" extracted >/dev/null)
 
 rm -rf "$target.tmp"
