@@ -111,13 +111,19 @@ Value& Value::operator=(const Value& other) {
 
 Value& Value::operator=(Value&& other) noexcept {
   if (this != &other) {
-    if (kind_ >= Kind::String) release();
-    payload_ = other.payload_;
-    size_ = other.size_;
-    kind_ = other.kind_;
-    capacity_log_ = other.capacity_log_;
+    // Take `other` over before releasing: it may live inside this value
+    // (`value = std::move(value[0])`), and releasing would free it.
+    Payload payload = other.payload_;
+    std::uint32_t size = other.size_;
+    Kind kind = other.kind_;
+    std::uint8_t capacity_log = other.capacity_log_;
     other.kind_ = Kind::Null;
     other.size_ = 0;
+    if (kind_ >= Kind::String) release();
+    payload_ = payload;
+    size_ = size;
+    kind_ = kind;
+    capacity_log_ = capacity_log;
   }
   return *this;
 }

@@ -164,6 +164,24 @@ TEST(JsonValue, CopiesAreDeepAndCompareByContent) {
   EXPECT_EQ(Value(std::int64_t{5}).kind(), Kind::Unsigned);
 }
 
+// Descending into a value by moving a part of it over the whole (a block
+// entry replaced by its transaction) keeps the part.
+TEST(JsonValue, MoveAssignFromOwnPart) {
+  auto array = parse(R"([["long text over eight bytes",{"k":[1,2]}],3])");
+  ASSERT_TRUE(array.ok());
+  Value value = *array;
+  value = std::move(value[0]);
+  EXPECT_EQ(to_text(value), R"(["long text over eight bytes",{"k":[1,2]}])");
+  value = std::move(*value[1].find("k"));
+  EXPECT_EQ(to_text(value), "[1,2]");
+
+  auto entry = parse(R"({"height":7,"transaction":{"fee":1,"public_key":"a key text of some length"}})");
+  ASSERT_TRUE(entry.ok());
+  Value object = *entry;
+  object = std::move(*object.find("transaction"));
+  EXPECT_EQ(to_text(object), R"({"fee":1,"public_key":"a key text of some length"})");
+}
+
 TEST(JsonValue, Getters) {
   EXPECT_EQ(Value(7).get_u64(), 7u);
   EXPECT_EQ(Value(-7).get_u64(), std::nullopt);
