@@ -210,10 +210,12 @@ Result<HttpResponse> HttpClient::get(std::string_view url) const {
 
 HttpClient build_http_client(std::chrono::milliseconds timeout) { return HttpClient(timeout); }
 
-const HttpClient& http_client() {
-  static const HttpClient shared(net_settings().request_timeout);
+const HttpClient& HTTP_CLIENT() {
+  static const HttpClient shared = build_http_client(net_settings().request_timeout);
   return shared;
 }
+
+const HttpClient& http_client() { return HTTP_CLIENT(); }
 
 void install_connection_guard(ConnectionGuard guard) {
   guard_url.store(guard.allow_url);

@@ -62,8 +62,10 @@ class HttpClient {
 // A client with its own timeout (the balance refresh's 5-second clients).
 HttpClient build_http_client(std::chrono::milliseconds timeout);
 
-// HTTP_CLIENT: the process's shared client, built on first use with the
-// request timeout of the settings in force (15 seconds by default).
+// HTTP_CLIENT: the process's shared client, built on first use by
+// build_http_client with the request timeout of the settings in force (15
+// seconds by default). http_client() is the same client.
+const HttpClient& HTTP_CLIENT();
 const HttpClient& http_client();
 
 // Consulted before each request and each socket the clients open. The

@@ -61,7 +61,7 @@ Result<std::string> node_request(std::string_view method, std::string_view path,
       request.body = std::string();
     }
 
-    auto response = http_client().send(request);
+    auto response = HTTP_CLIENT().send(request);
     if (!response) {
       print_console_line("⚠️ [RESEAU] Erreur de connexion brute avec " + std::string(candidate) + " : " +
                          console_excerpt(response.error()));

@@ -12,6 +12,9 @@
 namespace orbanite {
 namespace {
 
+// The empty map, made once; it outlives every task that may still use it.
+OnsDirectoryCell* init_ons_directory() { return new OnsDirectoryCell; }
+
 std::optional<std::string> lookup(std::string_view name) {
   OnsDirectoryCell& directory = ONS_DIRECTORY();
   std::lock_guard guard(directory.lock);
@@ -23,13 +26,13 @@ std::optional<std::string> lookup(std::string_view name) {
 }  // namespace
 
 OnsDirectoryCell& ONS_DIRECTORY() {
-  static auto* cell = new OnsDirectoryCell;
+  static OnsDirectoryCell* const cell = init_ons_directory();
   return *cell;
 }
 
 void fetch_ons_directory() {
   const std::string base = net_settings().ons_base_url;
-  auto response = http_client().get(base + "/directory");
+  auto response = HTTP_CLIENT().get(base + "/directory");
   if (!response || !response->body_complete) return;
   const std::string text = decode_body_text(std::move(response->body), response->content_type);
   auto read = OnsDirectory::from_json(text);
