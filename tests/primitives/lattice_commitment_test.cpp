@@ -85,6 +85,29 @@ TEST(LatticeCommit, ZeroAmountUnderZeroBlindingIsPureNoise) {
   EXPECT_GT(negative, 0);
 }
 
+// The noise is the difference of the bit counts of two 12-bit draws: mean 0,
+// variance 2 x 12 / 4 = 6. A mask of 8 or 16 bits gives 4 or 8, a sum
+// instead of a difference a mean of 12. Over 16,384 draws the sample
+// variance has a spread of about 0.07 and the mean of about 0.02, so the
+// bounds below are seven and ten of them.
+TEST(LatticeCommit, NoiseIsCentredBinomialOfTwelveBits) {
+  double sum = 0, sum_of_squares = 0;
+  std::size_t count = 0;
+  for (int round = 0; round < 16; ++round) {
+    for (std::uint64_t word : lwe_commit(0, LweVector(kLweDimension, 0))) {
+      ASSERT_TRUE(is_noise(word)) << word;
+      const double noise = static_cast<double>(static_cast<std::int64_t>(word));
+      sum += noise;
+      sum_of_squares += noise * noise;
+      ++count;
+    }
+  }
+  const double mean = sum / static_cast<double>(count);
+  const double variance = sum_of_squares / static_cast<double>(count) - mean * mean;
+  EXPECT_NEAR(mean, 0.0, 0.2);
+  EXPECT_NEAR(variance, 6.0, 0.5);
+}
+
 TEST(LatticeCommit, EachWordIsInnerProductPlusNoise) {
   const CommitmentMatrix& matrix = commitment_matrix();
   struct Case {
@@ -138,9 +161,13 @@ TEST(LatticeBlinding, NoOutputsIsAnError) {
 }
 
 TEST(LatticeBlinding, ShortInputIsAnError) {
-  auto result = balance_output_blindings({pattern(1), LweVector(kLweDimension - 1, 3)}, 2);
-  ASSERT_FALSE(result.ok());
-  EXPECT_FALSE(result.error().empty());
+  for (std::size_t outputs : {std::size_t{1}, std::size_t{2}}) {
+    auto result = balance_output_blindings({pattern(1), LweVector(kLweDimension - 1, 3)}, outputs);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error(), "Vecteur de blinding d'entrée invalide (moins de 1024 mots)") << outputs;
+  }
+  auto empty_input = balance_output_blindings({LweVector{}}, 1);
+  ASSERT_FALSE(empty_input.ok());
 }
 
 TEST(LatticeBlinding, OutputsSumToTheInputs) {

@@ -32,6 +32,28 @@ TEST(L2RecordDigest, CoversTheMembersInTheirByteLayout) {
   EXPECT_EQ(hex_encode(l2_record_digest(sample_request())), hex_encode(sha512(as_bytes(message))));
 }
 
+// The action byte is part of the wire format: each action has its own number.
+TEST(L2RecordDigest, ActionByteOfEachAction) {
+  struct ActionCase {
+    OnsAction action;
+    char byte;
+  };
+  const ActionCase cases[] = {{OnsAction::Register, '\x00'}, {OnsAction::Update, '\x01'},
+                              {OnsAction::Transfer, '\x02'}, {OnsAction::Withdraw, '\x03'},
+                              {OnsAction::StorageLock, '\x04'}, {OnsAction::StorageProof, '\x05'}};
+  for (const ActionCase& c : cases) {
+    OnsRequest request = sample_request();
+    request.action = c.action;
+    std::string message = "acctsndnxt";
+    message.push_back(c.byte);
+    message += "café.orba1.2.3.4:80|key";
+    message += std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    message += std::string("\0\0\0\0\0\0\0\xfa", 8);
+    EXPECT_EQ(hex_encode(l2_record_digest(request)), hex_encode(sha512(as_bytes(message))))
+        << ons_action_name(c.action);
+  }
+}
+
 TEST(L2RecordDigest, EveryActionGivesItsOwnDigest) {
   std::set<std::string> digests;
   for (OnsAction action : {OnsAction::Register, OnsAction::Update, OnsAction::Transfer, OnsAction::Withdraw,

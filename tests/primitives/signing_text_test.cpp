@@ -128,6 +128,12 @@ TEST(SigningText, EscapesOfTexts) {
       {"accented letter", "é", "é"},
       {"emoji", "✅ 😀", "✅ 😀"},
       {"combining mark", "e\u0301", "e\\u{301}"},
+      // Grapheme_Extend is a property, not a category: letters and spacing
+      // marks that carry it are escaped, a spacing mark without it is not.
+      {"enclosing mark", "\u20dd", "\\u{20dd}"},
+      {"extending modifier letter", "\uff9e", "\\u{ff9e}"},
+      {"extending spacing mark", "\u09be", "\\u{9be}"},
+      {"spacing mark", "\u0903", "\u0903"},
       {"zero width joiner", "\u200d", "\\u{200d}"},
       {"format", "\u200b\ufeff", "\\u{200b}\\u{feff}"},
       {"no-break space", "\u00a0", "\\u{a0}"},
