@@ -51,6 +51,18 @@ TEST(ConsoleLine, StripsControlsAndShortensRemoteText) {
   EXPECT_EQ(console_excerpt("a\xC2\x9B" "b"), "ab");                  // C1 control
   EXPECT_EQ(console_excerpt("abc\xE2\x80\xAE" "def"), "abcdef");      // right-to-left override
   EXPECT_EQ(console_excerpt("déjà vu"), "déjà vu");
+  // Broken sequences neither swallow an escape nor pass raw bytes through.
+  const struct {
+    std::string input;
+    std::string output;
+  } broken[] = {
+      {"a\xE0\x1b[2Jb", "a[2Jb"},
+      {"a\xC3\x07" "b", "ab"},
+      {"a\xF0\x9F\x1b]0;t\x07" "b", "a]0;tb"},
+      {"a\xFF\x80\xBF" "b", "ab"},
+      {"fin\xE2\x82", "fin"},
+  };
+  for (const auto& c : broken) EXPECT_EQ(console_excerpt(c.input), c.output);
 
   const std::string long_text(1000, 'x');
   EXPECT_EQ(console_excerpt(long_text), std::string(kConsoleExcerptCodePoints, 'x') + "…");

@@ -40,7 +40,19 @@ std::string console_excerpt(std::string_view text, std::size_t max_code_points) 
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t length = sequence_length(static_cast<unsigned char>(text[at]));
-    if (at + length > text.size()) length = text.size() - at;
+    // A broken sequence is dropped byte by byte, so that it cannot swallow
+    // an escape or carry raw bytes through.
+    bool whole = length > 1 && at + length <= text.size();
+    for (std::size_t i = 1; whole && i < length; ++i)
+      whole = (static_cast<unsigned char>(text[at + i]) & 0xC0) == 0x80;
+    if (length > 1 && !whole) {
+      ++at;
+      continue;
+    }
+    if (length == 1 && static_cast<unsigned char>(text[at]) >= 0x80) {
+      ++at;
+      continue;
+    }
     const std::string_view sequence = text.substr(at, length);
     at += length;
     if (is_unprintable(decode(sequence))) continue;
