@@ -136,6 +136,69 @@ TEST(Drawing, EachFrameAsksForTheNextWithinOneSecond) {
   EXPECT_TRUE(gui.repaint.frame_due(gui.now + std::chrono::seconds(1)));
 }
 
+// A result already waiting when the first frame starts: the periodic step
+// runs before the channel is drained, so it still sees the refresh running.
+TEST(Drawing, ThePeriodicStepComesBeforeTheChannelIsDrained) {
+  testing::TempDataHome data_home;
+  HeadlessGui gui;
+  RecordingLauncher launcher;
+  WalletApp app;
+  app.tasks = &launcher;
+  app.screen = Screen::Dashboard;
+  app.wallet_keys = sample_keys();
+  app.sync_busy = true;
+  app.ui_sender.send(UiMessage::WalletRefreshed{1, 2, 3, 4, 5, 6, 7, 8, 9});
+  gui.frame(app, 400);
+  EXPECT_TRUE(app.last_refresh.has_value());
+  EXPECT_EQ(launcher.count("wallet"), 0u);
+  EXPECT_FALSE(app.sync_busy);
+  EXPECT_EQ(app.chain_height, 9u);
+}
+
+TEST(Drawing, ModalWindowsShowWhereTheirFlagsSay) {
+  struct Case {
+    Screen screen;
+    bool seed_flag, qr_flag;
+    bool seed_shown, qr_shown;
+  };
+  const Case cases[] = {
+      {Screen::Settings, true, false, true, false},
+      {Screen::Dashboard, true, false, false, false},  // the seed window only over the settings screen
+      {Screen::Dashboard, false, true, false, true},
+      {Screen::Welcome, false, true, false, true},
+      {Screen::Settings, true, true, true, true},
+      {Screen::Settings, false, false, false, false},
+  };
+  testing::TempDataHome data_home;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "screen " << static_cast<int>(c.screen) << " seed " << c.seed_flag
+                                      << " qr " << c.qr_flag);
+    HeadlessGui gui;
+    WalletApp app;
+    app.screen = c.screen;
+    app.show_seed_window = c.seed_flag;
+    app.show_payment_qr = c.qr_flag;
+    for (int frame = 0; frame < 3; ++frame) gui.frame(app, 400);
+    const struct {
+      const char* title;
+      bool shown;
+    } windows[] = {{"🚨 SECRET ABSOLU", c.seed_shown}, {"📱 Recevoir un paiement", c.qr_shown}};
+    for (const auto& w : windows) {
+      ImGuiWindow* window = ImGui::FindWindowByName(w.title);
+      EXPECT_EQ(window != nullptr && window->Active, w.shown) << w.title;
+      if (!window || !window->Active) continue;
+      EXPECT_FALSE(window->Flags & ImGuiWindowFlags_NoTitleBar) << w.title;
+      EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoCollapse) << w.title;
+      EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoResize) << w.title;
+      EXPECT_TRUE(window->Flags & ImGuiWindowFlags_NoMove) << w.title;
+      EXPECT_FALSE(window->HasCloseButton) << w.title;
+      // Centred in the application window.
+      EXPECT_NEAR(window->Pos.x + window->Size.x / 2, 200, 1) << w.title;
+      EXPECT_NEAR(window->Pos.y + window->Size.y / 2, 400, 1) << w.title;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orbanite::app
 

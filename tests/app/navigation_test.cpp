@@ -19,6 +19,35 @@ const MenuEntry& entry_for(std::string_view label) {
   throw std::logic_error("no such entry");
 }
 
+TEST(Navigation, MenuEntriesInOrderWithTheSeparatorBeforeSettings) {
+  struct Case {
+    std::string_view label;
+    Screen screen;
+    bool separator_before;
+  };
+  const Case cases[] = {
+      {"🔒 Portefeuilles", Screen::Dashboard, false},
+      {"❌ Changer de portefeuille", Screen::VaultPicker, false},
+      {"💸 Envoyer des fonds", Screen::Send, false},
+      {"📜 Historique", Screen::History, false},
+      {"⚡ DEX", Screen::Dex, false},
+      {"🎰 Loterie", Screen::Lottery, false},
+      {"✉ Messages & Notaire", Screen::Messages, false},
+      {"🌐 Séquenceur L2", Screen::Sequencers, false},
+      {"🌉 Bridge L1 ↔ L2", Screen::Bridge, false},
+      {"🏷 Noms de Domaine (ONS)", Screen::NameRegistry, false},
+      {"⚙ Paramètres", Screen::Settings, true},
+      {"❌ Verrouiller", Screen::Unlock, false},
+  };
+  const auto entries = menu_entries();
+  ASSERT_EQ(entries.size(), std::size(cases));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].label, cases[i].label) << i;
+    EXPECT_EQ(entries[i].screen, cases[i].screen) << i;
+    EXPECT_EQ(entries[i].separator_before, cases[i].separator_before) << i;
+  }
+}
+
 TEST(Navigation, EachEntryLeadsToItsScreenWithItsRefresh) {
   struct Case {
     std::string_view label;
