@@ -29,6 +29,8 @@ constexpr FrameRow kFrames[] = {
 // The widest a screen's frame grows, and the room kept beside it.
 constexpr float kFrameMaxWidth = 380.0f;
 constexpr float kFrameSideRoom = 10.0f;
+// Above and below the top bar's row.
+constexpr float kTopPanelSpace = 5.0f;
 
 constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
@@ -158,10 +160,12 @@ void top_bar(WalletApp& app, const Style& style, const GuiContext& gui) {
   if (button(toggle, "theme", ImVec2(toggle_width, row_height))) app.dark_mode = !app.dark_mode;
 }
 
+// The panel is 5 + the row + 5 tall (see draw_panels). The space is set on
+// the cursor: a spacer item would add the toolkit's item spacing and push
+// the row past the panel's lower edge.
 void top_panel(WalletApp& app, const Style& style, const GuiContext& gui) {
-  space(5);
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + kTopPanelSpace);
   top_bar(app, style, gui);
-  space(5);
 }
 
 void screen_router(WalletApp& app, const Style& style, const GuiContext& gui, const gui::Texture& background) {
@@ -182,7 +186,7 @@ void screen_router(WalletApp& app, const Style& style, const GuiContext& gui, co
 
 void draw_panels(WalletApp& app, const Style& style, const GuiContext& gui, const gui::Texture& background) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  const float top_height = std::max(20.0f, ImGui::GetFrameHeight() + 10.0f);
+  const float top_height = std::max(20.0f, ImGui::GetFrameHeight() + 2 * kTopPanelSpace);
 
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(ImVec2(viewport->Size.x, top_height));

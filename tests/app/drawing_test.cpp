@@ -126,6 +126,38 @@ TEST(Drawing, TopBarKeepsTheMenuLeftAndTheToggleRightAtEveryWidth) {
   }
 }
 
+// Records where the items of one window lie.
+class ItemBounds final : public gui::ItemObserver {
+ public:
+  explicit ItemBounds(std::string window) : window_(std::move(window)) {}
+  void item_added(ImGuiContext& context, ImGuiID, const ImRect& bounds) override {
+    if (context.CurrentWindow && window_ == context.CurrentWindow->Name) rects.push_back(bounds);
+  }
+  std::vector<ImRect> rects;
+
+ private:
+  std::string window_;
+};
+
+TEST(Drawing, TopBarRowSitsFivePointsInsideTheTopPanel) {
+  testing::TempDataHome data_home;
+  HeadlessGui gui;
+  WalletApp app;
+  app.screen = Screen::Welcome;
+  gui.frame(app, 400);
+  ItemBounds items("##top_panel");
+  gui::set_item_observer(*GImGui, &items);
+  gui.frame(app, 400);
+  gui::set_item_observer(*GImGui, &gui.checker);
+  const ImGuiWindow* panel = ImGui::FindWindowByName("##top_panel");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_GE(items.rects.size(), 2u);  // the menu button and the theme toggle
+  for (const ImRect& rect : items.rects) {
+    EXPECT_NEAR(rect.Min.y - panel->Pos.y, 5, 0.5);
+    EXPECT_LE(rect.Max.y, panel->Pos.y + panel->Size.y - 5 + 0.5);  // not cut by the panel's edge
+  }
+}
+
 TEST(Drawing, EachFrameAsksForTheNextWithinOneSecond) {
   testing::TempDataHome data_home;
   HeadlessGui gui;
