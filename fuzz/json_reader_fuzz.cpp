@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "primitives/json/json.h"
+#include "primitives/records/transaction.h"
+#include "primitives/records/wallet_records.h"
 
 namespace {
 
@@ -64,6 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto again = orbanite::json::decode<Probe>(orbanite::json::encode(*direct));
     if (!again.ok()) mismatch("written record does not read back", input);
   }
+  // The chain records: whatever reads, from the text or through a generic
+  // value, is written back to a text that reads to the same record.
+  auto transaction = orbanite::Transaction::from_json(input);
+  if (transaction.ok()) {
+    auto again = orbanite::Transaction::from_json(transaction->to_json());
+    if (!again.ok() || !(*again == *transaction)) mismatch("written transaction does not read back", input);
+  }
+  if (first.ok()) {
+    auto from_value = orbanite::Transaction::from_json_value(*first);
+    if (from_value.ok()) {
+      auto again = orbanite::Transaction::from_json(from_value->to_json());
+      if (!again.ok() || !(*again == *from_value)) mismatch("transaction from a value does not read back", input);
+    }
+  }
+  auto orders = orbanite::read_order_list(input);
+  if (!orders.ok() && !ends_with_position(orders.error())) mismatch("order list error without position", input);
   auto list = orbanite::json::read_json_array(input);
   if (list.ok() != (first.ok() && first->is_array())) mismatch("array reader disagrees with the reader", input);
   return 0;
