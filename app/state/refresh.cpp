@@ -2,8 +2,9 @@
 
 #include <fstream>
 #include <iterator>
-#include <nlohmann/json.hpp>
 
+#include "primitives/common/bytes.h"
+#include "primitives/records/wallet_records.h"
 #include "wallet/files/wallet_paths.h"
 
 namespace orbanite::app {
@@ -25,13 +26,17 @@ void merge_swap_secrets_file(WalletApp& app) {
   if (!path) return;
   std::ifstream in(path.value(), std::ios::binary);
   if (!in) return;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto parsed = nlohmann::json::parse(text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return;
-  for (const auto& [hash, secret] : parsed.items()) {
-    if (!secret.is_string()) return;  // not an object of texts: ignore the file
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Not an object of texts: the whole file is passed over.
+  auto secrets = read_swap_secrets(text);
+  secure_wipe(text.data(), text.size());
+  if (!secrets) return;
+  for (auto& [hash, secret] : secrets.value()) {
+    std::string& held = app.swap_secrets[hash];
+    secure_wipe(held.data(), held.size());
+    held = secret;
+    secure_wipe(secret.data(), secret.size());
   }
-  for (const auto& [hash, secret] : parsed.items()) app.swap_secrets[hash] = secret.get<std::string>();
 }
 
 void release(bool& busy, TaskEndHandle& current, const TaskEndHandle& ended) {
