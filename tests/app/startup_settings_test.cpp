@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/desktop/desktop_app.h"
+#include "app/gui/embedded_assets.h"
+#include "app/gui/png_image.h"
 #include "app/gui/theme.h"
 #include "app/ui/router.h"
 #include "recording_launcher.h"
@@ -115,6 +117,13 @@ TEST(WindowSettings, TitleIdSizesAndIcon) {
   EXPECT_EQ(settings->icon.width, 1024);
   EXPECT_EQ(settings->icon.height, 1024);
   EXPECT_EQ(settings->icon.pixels.size(), 1024u * 1024u * 4u);
+}
+
+TEST(WindowSettings, BackgroundPictureDecodesAtItsSize) {
+  const auto picture = gui::decode_png(gui::embedded_assets().background_png);
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_EQ(picture->width, 400);
+  EXPECT_EQ(picture->height, 800);
 }
 
 TEST(Theme, ColoursOfBothThemes) {
