@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <sys/stat.h>
 
 #include "wallet/files/active_wallet.h"
@@ -30,8 +31,9 @@ void restore_env(const char* name, const std::optional<std::string>& value) {
 TempDataDir::TempDataDir() : saved_xdg_(read_env("XDG_DATA_HOME")), saved_home_(read_env("HOME")) {
   std::string pattern = (std::filesystem::temp_directory_path() / "orbanite-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "cannot create a temporary data folder";
-    return;
+    // Going on would leave XDG_DATA_HOME and HOME as they are, and the test
+    // would create and delete wallets in the user's own folder.
+    throw std::runtime_error("cannot create a temporary data folder in " + pattern);
   }
   root_ = pattern;
   std::filesystem::create_directories(data_home());

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,6 +150,27 @@ TEST_F(DataDirectoryTest, OrdinaryNamesUpToTheLongestFileNameWork) {
     std::ofstream out(*path);
     EXPECT_TRUE(out.good()) << name;
   }
+}
+
+// Without its own temporary folder a test would run on the user's real
+// wallets (and delete some): the support class must stop it instead.
+TEST(TempDataDirSupport, StopsTheTestWhenNoTemporaryFolderCanBeMade) {
+  const auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const auto tmpdir = saved("TMPDIR");
+  ::setenv("XDG_DATA_HOME", "/srv/avant", 1);
+  ::setenv("HOME", "/home/avant", 1);
+  ::setenv("TMPDIR", "/proc", 1);  // a folder in which nothing can be created
+  EXPECT_THROW(testing::TempDataDir(), std::runtime_error);
+  if (tmpdir) {
+    ::setenv("TMPDIR", tmpdir->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_STREQ(std::getenv("XDG_DATA_HOME"), "/srv/avant");
+  EXPECT_STREQ(std::getenv("HOME"), "/home/avant");
 }
 
 }  // namespace
