@@ -99,6 +99,25 @@ TEST_F(WalletListTest, LegacyVaultMovesToPrincipalWhenOnlyOtherKindsExist) {
   EXPECT_EQ(data_dir_.wallet_file("Principal.vault"), "ancien coffre");
 }
 
+// The moved files are narrowed to their owner, but a legacy file that is a
+// link keeps its target's permissions: that file lies outside the folder.
+TEST_F(WalletListTest, LegacyMigrationNarrowsFilesButNotTheTargetsOfLinks) {
+  data_dir_.put_wallet_file(".orbanite_vault", "ancien coffre");
+  ::chmod((data_dir_.wallet_folder() / ".orbanite_vault").c_str(), 0644);
+  const fs::path outside = data_dir_.root() / "sauvegarde.wots";
+  std::ofstream(outside) << "41";
+  ::chmod(outside.c_str(), 0644);
+  fs::create_symlink(outside, data_dir_.wallet_folder() / ".orbanite_wots_index");
+
+  EXPECT_THAT(list_wallets(), UnorderedElementsAre("Principal"));
+  struct stat info {};
+  ASSERT_EQ(::lstat((data_dir_.wallet_folder() / "Principal.vault").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_TRUE(fs::is_symlink(data_dir_.wallet_folder() / "Principal.wots"));
+  ASSERT_EQ(::stat(outside.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
 TEST_F(WalletListTest, DeleteRemovesTheSixFilesOfThatWalletOnly) {
   const std::vector<std::string> own = {"Épargne.vault", "Épargne.spends", "Épargne.wots", "Épargne.cache",
                                         "Épargne_chain.json", "Épargne_swap_secrets.json"};
