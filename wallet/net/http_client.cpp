@@ -210,9 +210,11 @@ Result<HttpResponse> HttpClient::get(std::string_view url) const {
 
 HttpClient build_http_client(std::chrono::milliseconds timeout) { return HttpClient(timeout); }
 
+// Never destroyed: tasks still running when the window closes may use it
+// while the process ends.
 const HttpClient& HTTP_CLIENT() {
-  static const HttpClient shared = build_http_client(net_settings().request_timeout);
-  return shared;
+  static const HttpClient* const shared = new HttpClient(build_http_client(net_settings().request_timeout));
+  return *shared;
 }
 
 const HttpClient& http_client() { return HTTP_CLIENT(); }

@@ -10,9 +10,11 @@ struct SettingsSlot {
   NetSettings value = default_net_settings();
 };
 
+// Never destroyed, like the other process-wide values: tasks may still read
+// it while the process ends.
 SettingsSlot& slot() {
-  static SettingsSlot instance;
-  return instance;
+  static SettingsSlot* const instance = new SettingsSlot;
+  return *instance;
 }
 
 }  // namespace
