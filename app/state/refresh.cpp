@@ -1,10 +1,8 @@
 #include "app/state/refresh.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "primitives/common/bytes.h"
 #include "primitives/records/wallet_records.h"
+#include "wallet/files/atomic_file.h"
 #include "wallet/files/wallet_paths.h"
 
 namespace orbanite::app {
@@ -24,9 +22,10 @@ void start_refresh(bool& busy, TaskEndHandle& task, Start&& start) {
 void merge_swap_secrets_file(WalletApp& app) {
   auto path = swap_secrets_path();
   if (!path) return;
-  std::ifstream in(path.value(), std::ios::binary);
-  if (!in) return;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The file reader sizes its buffer once and wipes its own scratch, so no
+  // copy of the secrets is left behind in freed memory.
+  std::string text;
+  if (read_whole_file(path.value(), text)) return;
   // Not an object of texts: the whole file is passed over.
   auto secrets = read_swap_secrets(text);
   secure_wipe(text.data(), text.size());
