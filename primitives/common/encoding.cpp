@@ -37,12 +37,17 @@ bool hex_decode_into(std::string_view text, Out& out) {
 
 }  // namespace
 
-std::string hex_encode(ByteView bytes) {
-  std::string text(bytes.size() * 2, '\0');
+void hex_encode_into(ByteView bytes, std::string& out) {
+  out.assign(bytes.size() * 2, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    text[2 * i] = kHexDigits[bytes[i] >> 4];
-    text[2 * i + 1] = kHexDigits[bytes[i] & 0x0f];
+    out[2 * i] = kHexDigits[bytes[i] >> 4];
+    out[2 * i + 1] = kHexDigits[bytes[i] & 0x0f];
   }
+}
+
+std::string hex_encode(ByteView bytes) {
+  std::string text;
+  hex_encode_into(bytes, text);
   return text;
 }
 

@@ -10,6 +10,9 @@
 namespace orbanite {
 
 std::string hex_encode(ByteView bytes);
+// The same, written straight into `out` (sized once), so that the hex of a
+// secret leaves no intermediate copy behind.
+void hex_encode_into(ByteView bytes, std::string& out);
 // Digits and letters a-f in either case, even length; nullopt otherwise.
 std::optional<Bytes> hex_decode(std::string_view text);
 // Same, into a buffer that wipes itself (for secret keys held as hex).

@@ -1,6 +1,7 @@
 #include "wallet/vault/derive_wallet.h"
 
 #include "primitives/common/encoding.h"
+#include "primitives/kyber/kem.h"
 #include "primitives/kyber/wallet_keypair.h"
 #include "wallet/bitcoin/address.h"
 #include "wallet/bitcoin/bip32.h"
@@ -15,21 +16,6 @@ constexpr std::string_view kKyberFailure = "Erreur génération Kyber";
 // assumed.
 constexpr std::string_view kBitcoinKeyFailure = "Erreur interne de dérivation de la clé Bitcoin";
 
-constexpr std::size_t kKyberPublicKeyBytes = 1184;
-constexpr std::size_t kKyberSecretKeyBytes = 2400;
-
-// Lowercase hex of a secret, written straight into its destination so that
-// no intermediate copy outlives the call.
-void hex_into(ByteView secret, std::string& out) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  out.clear();
-  out.reserve(secret.size() * 2);
-  for (std::uint8_t byte : secret) {
-    out.push_back(kDigits[byte >> 4]);
-    out.push_back(kDigits[byte & 15]);
-  }
-}
-
 }  // namespace
 
 Result<WalletKeys> derive_wallet_from_phrase(std::string_view password, std::string_view checked_phrase) {
@@ -41,7 +27,7 @@ Result<WalletKeys> derive_wallet_from_phrase(std::string_view password, std::str
   if (!bitcoin_public_key) return fail(std::string(kBitcoinKeyFailure));
 
   const kyber::KeyPair kyber_keys = kyber::keypair_from_master_seed(master_seed);
-  if (kyber_keys.public_key.size() != kKyberPublicKeyBytes || kyber_keys.secret_key.size() != kKyberSecretKeyBytes) {
+  if (kyber_keys.public_key.size() != kyber::kPublicKeyBytes || kyber_keys.secret_key.size() != kyber::kSecretKeyBytes) {
     return fail(std::string(kKyberFailure));
   }
 
@@ -50,8 +36,8 @@ Result<WalletKeys> derive_wallet_from_phrase(std::string_view password, std::str
   keys.btc_address = bitcoin::p2wpkh_address(bitcoin::kTestnetHrp, *bitcoin_public_key);
   keys.btc_pubkey_hex = hex_encode(*bitcoin_public_key);
   keys.orba_address = base64url_encode(kyber_keys.public_key);
-  hex_into(master_seed, keys.master_seed_hex);
-  hex_into(kyber_keys.secret_key, keys.kyber_secret_hex);
+  hex_encode_into(master_seed, keys.master_seed_hex);
+  hex_encode_into(kyber_keys.secret_key, keys.kyber_secret_hex);
   keys.wots_index = 0;
   return keys;
 }
