@@ -7,20 +7,12 @@
 #include <type_traits>
 
 #include "app/state/refresh.h"
+#include "primitives/common/text.h"
 #include "app/texts/frame_texts.h"
 #include "wallet/files/wots_index_file.h"
 
 namespace orbanite::app {
 namespace {
-
-constexpr std::string_view kWhiteSpace = " \t\n\r\f\v";
-
-std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(kWhiteSpace);
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(kWhiteSpace);
-  return text.substr(first, last - first + 1);
-}
 
 void remove_all(std::string& text, std::string_view piece) {
   for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) text.erase(at, piece.size());
@@ -133,7 +125,7 @@ void apply_unlocked(WalletApp& app, WalletKeys keys, const GuiContext& gui) {
 
 std::optional<std::uint32_t> wots_index_from_success(std::string_view text) {
   if (text.find(texts::kWotsIndexMarker) == std::string_view::npos) return std::nullopt;
-  std::string_view rest = trim(text.substr(text.rfind(':') + 1));
+  std::string_view rest = trim_ascii_whitespace(text.substr(text.rfind(':') + 1));
   if (rest.starts_with('+')) rest.remove_prefix(1);
   if (rest.empty()) return std::nullopt;
   std::uint64_t value = 0;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "primitives/common/text.h"
 #include "wallet/error/app_error.h"
 #include "wallet/files/active_wallet.h"
 #include "wallet/files/atomic_file.h"
@@ -9,15 +10,8 @@
 
 namespace orbanite {
 
-namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-}  // namespace
-
 std::optional<std::uint32_t> parse_wots_index(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+  text = trim_ascii_whitespace(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
   std::uint64_t value = 0;
