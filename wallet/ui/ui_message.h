@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "primitives/common/bytes.h"
 #include "primitives/records/transaction_type.h"
 #include "primitives/records/wallet_records.h"
 
@@ -46,11 +48,15 @@ struct UiMessage {
   struct Unlocked {
     WalletKeys keys;
   };
+  // A spending operation that burned a one-time key hands back the next free
+  // WOTS index here, whether it then succeeded or not.
   struct Failure {
     std::string text;
+    std::optional<std::uint32_t> next_wots_index{};
   };
   struct Success {
     std::string text;
+    std::optional<std::uint32_t> next_wots_index{};
   };
   struct QrScanned {
     std::string text;
@@ -89,10 +95,16 @@ struct UiMessage {
   struct DomainChecked {
     std::string text;
   };
+  // The phrase the settings screen asked to see, in a buffer that wipes
+  // itself; it never travels as a status text.
+  struct SeedRevealed {
+    SecretString phrase;
+  };
 
   // In the order of the variant numbers.
   using Variant = std::variant<Unlocked, Failure, Success, QrScanned, WalletRefreshed, HistoryLoaded, DexLoaded,
-                               SwapCompleted, InboxLoaded, DocumentHashed, L2StatusReceived, DomainChecked>;
+                               SwapCompleted, InboxLoaded, DocumentHashed, L2StatusReceived, DomainChecked,
+                               SeedRevealed>;
 
   template <typename Kind, typename = std::enable_if_t<std::is_constructible_v<Variant, Kind&&>>>
   UiMessage(Kind&& kind) : value(std::forward<Kind>(kind)) {}
