@@ -1,0 +1,102 @@
+#include "wallet/keys/one_time_key_cursor.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <future>
+#include <set>
+#include <thread>
+
+#include "tests/support/temp_data_dir.h"
+#include "wallet/files/wallet_cache_file.h"
+#include "wallet/files/wots_index_file.h"
+
+namespace orbanite {
+namespace {
+
+using testing::TempDataDirTest;
+
+class OneTimeKeyCursorTest : public TempDataDirTest {
+ protected:
+  OneTimeKeyCursorTest() { data_dir_.put_wallet_file("Principal.wots", "0"); }
+  SecretBytes seed_{Bytes(64, 0x5a)};
+};
+
+TEST_F(OneTimeKeyCursorTest, BurnsBeforeHandingOut) {
+  OneTimeKeyCursor cursor("Principal");
+  WalletCache cache;
+  auto lock = cursor.lock_for_spend();
+  auto key = lock.burn_next_key(seed_, 3, cache);
+  ASSERT_TRUE(key.ok()) << key.error();
+  EXPECT_EQ(key->index, 3u);
+  EXPECT_EQ(key->next_index(), 4u);
+  EXPECT_EQ(key->keypair.public_key, wots_keygen_from_seed(seed_.view().first(32), 3).public_key);
+  // Both records are on disk before the caller signs anything.
+  EXPECT_EQ(data_dir_.wallet_file("Principal.wots"), "4");
+  EXPECT_TRUE(load_wallet_cache("Principal").known_used_wots_pubkeys.contains(key->keypair.public_key));
+}
+
+TEST_F(OneTimeKeyCursorTest, SkipsKeysSeenUsedAndNeverMovesBack) {
+  OneTimeKeyCursor cursor("Principal");
+  WalletCache cache;
+  cache.known_used_wots_pubkeys.insert(wots_keygen_from_seed(seed_.view().first(32), 2).public_key);
+  {
+    auto lock = cursor.lock_for_spend();
+    auto key = lock.burn_next_key(seed_, 2, cache);
+    ASSERT_TRUE(key.ok());
+    EXPECT_EQ(key->index, 3u);  // 2 signed elsewhere already
+  }
+  // A lower candidate (a stale held index) still gets a fresh key.
+  auto lock = cursor.lock_for_spend();
+  auto key = lock.burn_next_key(seed_, 0, cache);
+  ASSERT_TRUE(key.ok());
+  EXPECT_EQ(key->index, 4u);
+  // So does a fresh cursor that only has the index file to go by.
+  OneTimeKeyCursor other("Principal");
+  WalletCache empty;
+  auto other_lock = other.lock_for_spend();
+  EXPECT_EQ(other_lock.burn_next_key(seed_, 1, empty)->index, 5u);
+}
+
+TEST_F(OneTimeKeyCursorTest, TwoSpendsStartedTogetherGetDifferentKeys) {
+  OneTimeKeyCursor cursor("Principal");
+  auto spend = [&] {
+    WalletCache cache = load_wallet_cache("Principal");
+    auto lock = cursor.lock_for_spend();
+    auto key = lock.burn_next_key(seed_, 0, cache);
+    return key.ok() ? key->index : 0xFFFFFFFFu;
+  };
+  auto first = std::async(std::launch::async, spend);
+  auto second = std::async(std::launch::async, spend);
+  const std::set<std::uint32_t> indices = {first.get(), second.get()};
+  EXPECT_EQ(indices, (std::set<std::uint32_t>{0, 1}));
+  EXPECT_EQ(data_dir_.wallet_file("Principal.wots"), "2");
+}
+
+TEST_F(OneTimeKeyCursorTest, NoKeyWhenTheIndexCannotBeStored) {
+  // A folder in place of the index file: the atomic rename fails.
+  std::filesystem::remove(data_dir_.wallet_folder() / "Principal.wots");
+  std::filesystem::create_directory(data_dir_.wallet_folder() / "Principal.wots");
+  std::filesystem::create_directory(data_dir_.wallet_folder() / "Principal.wots" / "x");
+  OneTimeKeyCursor cursor("Principal");
+  WalletCache cache;
+  auto lock = cursor.lock_for_spend();
+  auto key = lock.burn_next_key(seed_, 0, cache);
+  ASSERT_FALSE(key.ok());
+  EXPECT_NE(key.error().find("Index WOTS non enregistré"), std::string::npos) << key.error();
+  EXPECT_TRUE(cache.known_used_wots_pubkeys.empty());
+}
+
+TEST_F(OneTimeKeyCursorTest, TheLastIndexIsNeverHandedOut) {
+  data_dir_.put_wallet_file("Principal.wots", "4294967295");
+  OneTimeKeyCursor cursor("Principal");
+  WalletCache cache;
+  auto lock = cursor.lock_for_spend();
+  auto key = lock.burn_next_key(seed_, 0, cache);
+  ASSERT_FALSE(key.ok());
+  EXPECT_EQ(key.error(), kNoWotsKeyLeft);
+}
+
+}  // namespace
+}  // namespace orbanite

@@ -1,0 +1,46 @@
+#include "wallet/keys/one_time_key_cursor.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "wallet/files/wallet_cache_file.h"
+#include "wallet/files/wots_index_file.h"
+
+namespace orbanite {
+
+SpendLock OneTimeKeyCursor::lock_for_spend() { return SpendLock(*this, std::unique_lock<std::mutex>(spend_mutex_)); }
+
+std::uint32_t OneTimeKeyCursor::handed_out_floor() const {
+  std::lock_guard<std::mutex> guard(floor_mutex_);
+  return floor_;
+}
+
+const std::string& SpendLock::wallet() const { return cursor_->wallet(); }
+
+Result<BurnedKey> SpendLock::burn_next_key(ByteView master_seed, std::uint32_t candidate, WalletCache& cache) {
+  // The key seed is the first 32 bytes of the master seed.
+  if (master_seed.size() < 32) return fail("❌ Graine maîtresse invalide");
+  const ByteView seed = master_seed.first(32);
+  std::uint32_t index = std::max({candidate, cursor_->handed_out_floor(), load_wots_index(wallet(), 0)});
+  for (;;) {
+    // The last index cannot be followed by a stored "next" one.
+    if (index == std::numeric_limits<std::uint32_t>::max()) return fail(std::string(kNoWotsKeyLeft));
+    WotsKeypair keypair = wots_keygen_from_seed(seed, index);
+    if (cache.known_used_wots_pubkeys.contains(keypair.public_key)) {
+      ++index;
+      continue;
+    }
+    if (auto saved = save_wots_index(wallet(), index + 1); !saved) return fail(saved.error());
+    {
+      std::lock_guard<std::mutex> guard(cursor_->floor_mutex_);
+      cursor_->floor_ = std::max(cursor_->floor_, index + 1);
+    }
+    cache.known_used_wots_pubkeys.insert(keypair.public_key);
+    if (auto saved = save_wallet_cache(wallet(), cache); !saved) {
+      return fail("❌ Clé WOTS non enregistrée comme utilisée : " + saved.error());
+    }
+    return BurnedKey{index, std::move(keypair)};
+  }
+}
+
+}  // namespace orbanite

@@ -1,0 +1,83 @@
+// The one owner of a wallet's WOTS index, and the wallet's spend lock.
+//
+// A WOTS key may sign one digest only: a second signature with the same key
+// reveals its secret chains. So a spending operation holds the spend lock
+// from its chain view to its bookkeeping, and takes its key from the cursor,
+// which burns the index before handing the key out: the index file moves
+// past it and the key's public text joins the cache's used keys first. Only
+// then may anything signed with it leave the machine; whatever the post's
+// fate, that index is never handed out again. The index only moves forward.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "primitives/common/bytes.h"
+#include "primitives/common/result.h"
+#include "primitives/records/wallet_records.h"
+#include "primitives/wots/wots.h"
+
+namespace orbanite {
+
+inline constexpr std::string_view kNoWotsKeyLeft = "❌ Plus aucune clé WOTS libre pour ce portefeuille.";
+
+// A key taken from the cursor: already burned, ready to sign one digest.
+struct BurnedKey {
+  std::uint32_t index = 0;
+  WotsKeypair keypair;
+  // What the wallet's held index becomes.
+  std::uint32_t next_index() const { return index + 1; }
+};
+
+class OneTimeKeyCursor;
+
+// Held while one spending operation runs; the next waits for its release.
+class SpendLock {
+ public:
+  SpendLock(SpendLock&&) noexcept = default;
+  SpendLock& operator=(SpendLock&&) noexcept = default;
+
+  // Burns and returns the first key at or after `candidate` (the index the
+  // caller computed from the chain), the wallet's stored index and every
+  // index this cursor handed out before, whose public key `cache` has not
+  // seen used. Writes the index file (index + 1), adds the key to the
+  // cache's used keys and saves the cache; when either write fails nothing
+  // is handed out. `cache` is the caller's view, updated in place.
+  Result<BurnedKey> burn_next_key(ByteView master_seed, std::uint32_t candidate, WalletCache& cache);
+
+  const std::string& wallet() const;
+
+ private:
+  friend class OneTimeKeyCursor;
+  SpendLock(OneTimeKeyCursor& cursor, std::unique_lock<std::mutex> held) : cursor_(&cursor), held_(std::move(held)) {}
+  OneTimeKeyCursor* cursor_;
+  std::unique_lock<std::mutex> held_;
+};
+
+class OneTimeKeyCursor {
+ public:
+  explicit OneTimeKeyCursor(std::string wallet) : wallet_(std::move(wallet)) {}
+  OneTimeKeyCursor(const OneTimeKeyCursor&) = delete;
+  OneTimeKeyCursor& operator=(const OneTimeKeyCursor&) = delete;
+
+  const std::string& wallet() const { return wallet_; }
+
+  // Waits for any other spend of this wallet to end.
+  SpendLock lock_for_spend();
+
+  // One past the highest index handed out by this cursor (0 before any).
+  std::uint32_t handed_out_floor() const;
+
+ private:
+  friend class SpendLock;
+  const std::string wallet_;
+  std::mutex spend_mutex_;
+  mutable std::mutex floor_mutex_;
+  std::uint32_t floor_ = 0;
+};
+
+using KeyCursorHandle = std::shared_ptr<OneTimeKeyCursor>;
+
+}  // namespace orbanite
