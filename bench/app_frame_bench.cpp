@@ -43,7 +43,7 @@ const char* kPhrase =
     "accuser acerbe achat acheter aciduler acier acompte acquerir acronyme acteur actif actuel adepte adequat "
     "adhesif adjectif adjuger admettre admirer adopter adorer adoucir adresse";
 
-void frame_of(benchmark::State& state, Screen screen, std::uint8_t welcome_view, bool revealed) {
+void frame_of(benchmark::State& state, Screen screen, orbanite::app::WelcomeView welcome_view, bool revealed) {
   const fs::path data_home = scratch_data_home();
   ImGuiContext* context = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -60,8 +60,8 @@ void frame_of(benchmark::State& state, Screen screen, std::uint8_t welcome_view,
   app.screen = screen;
   app.welcome_view = welcome_view;
   app.restore_phrase.mutable_str() = kPhrase;
-  app.seed_revealed = revealed;
-  if (revealed) app.revealed_phrase.mutable_str() = kPhrase;
+  app.session.seed_revealed = revealed;
+  if (revealed) app.session.revealed_phrase.mutable_str() = kPhrase;
   orbanite::GuiContext gui;
   orbanite::gui::RepaintScheduler repaint;
   auto now = std::chrono::steady_clock::now();
@@ -78,9 +78,9 @@ void frame_of(benchmark::State& state, Screen screen, std::uint8_t welcome_view,
   fs::remove_all(data_home, ignored);
 }
 
-void BM_FrameRestoreForm(benchmark::State& state) { frame_of(state, Screen::Welcome, 2, false); }
-void BM_FrameWalletPicker(benchmark::State& state) { frame_of(state, Screen::VaultPicker, 0, false); }
-void BM_FrameSettingsRevealed(benchmark::State& state) { frame_of(state, Screen::Settings, 0, true); }
+void BM_FrameRestoreForm(benchmark::State& state) { frame_of(state, Screen::Welcome, orbanite::app::WelcomeView::kRestore, false); }
+void BM_FrameWalletPicker(benchmark::State& state) { frame_of(state, Screen::VaultPicker, orbanite::app::WelcomeView::kChoice, false); }
+void BM_FrameSettingsRevealed(benchmark::State& state) { frame_of(state, Screen::Settings, orbanite::app::WelcomeView::kChoice, true); }
 BENCHMARK(BM_FrameRestoreForm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWalletPicker)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameSettingsRevealed)->Unit(benchmark::kMicrosecond);

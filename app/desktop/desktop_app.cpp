@@ -27,9 +27,11 @@ std::optional<gui::WindowSettings> window_settings() {
   return settings;
 }
 
-DesktopApp::DesktopApp(std::unique_ptr<TaskLauncher> launcher, Screen first_screen) : launcher_(std::move(launcher)) {
+DesktopApp::DesktopApp(std::unique_ptr<TaskLauncher> launcher, Screen first_screen, std::vector<std::string> wallets)
+    : launcher_(std::move(launcher)) {
   app_.tasks = launcher_.get();
   app_.screen = first_screen;
+  app_.wallet_names = std::move(wallets);
 }
 
 void DesktopApp::frame_update(const GuiContext& gui, gui::PlatformFrame& frame) {
@@ -42,9 +44,11 @@ std::array<float, 4> DesktopApp::background_color(const ImGuiStyle&) const {
 }
 
 std::unique_ptr<DesktopApp> create_app(gui::CreationContext&, std::unique_ptr<TaskLauncher> launcher) {
-  const bool no_wallet = list_wallets().empty();
+  std::vector<std::string> wallets = list_wallets();
+  const bool no_wallet = wallets.empty();
   if (no_wallet) (void)set_active_wallet(kDefaultWalletName);
-  return std::make_unique<DesktopApp>(std::move(launcher), no_wallet ? Screen::Welcome : Screen::VaultPicker);
+  return std::make_unique<DesktopApp>(std::move(launcher), no_wallet ? Screen::Welcome : Screen::VaultPicker,
+                                      std::move(wallets));
 }
 
 std::optional<std::string> run_desktop_app(TaskRuntime& runtime, const gui::ShellLimits& limits) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/gui/app_hooks.h"
 #include "app/gui/desktop_shell.h"
@@ -24,7 +25,7 @@ std::optional<gui::WindowSettings> window_settings();
 // The application object: the state, and the launcher its tasks go through.
 class DesktopApp final : public gui::AppHooks {
  public:
-  DesktopApp(std::unique_ptr<TaskLauncher> launcher, Screen first_screen);
+  DesktopApp(std::unique_ptr<TaskLauncher> launcher, Screen first_screen, std::vector<std::string> wallets = {});
 
   void frame_update(const GuiContext& gui, gui::PlatformFrame& frame) override;
   std::array<float, 4> background_color(const ImGuiStyle& visuals) const override;

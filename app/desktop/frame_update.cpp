@@ -14,10 +14,10 @@ void frame_update(WalletApp& app, const GuiContext& gui, gui::PlatformFrame& fra
   const ui::Style style{gui::theme_colors(app.dark_mode), frame.fonts};
   periodic_refresh(app, gui, frame.now);
   frame.request_repaint_after(std::chrono::seconds(1));
-  const bool was_open = app.wallet_keys.has_value();
+  const bool was_open = app.session.wallet_keys.has_value();
   drain_ui_channel(app, gui);
   // A wallet just opened: the toolkit's copy of the password field goes too.
-  if (!was_open && app.wallet_keys) ui::wipe_toolkit_text_buffers();
+  if (!was_open && app.session.wallet_keys) ui::wipe_toolkit_text_buffers();
   ui::draw_panels(app, style, gui, frame.background);
 }
 

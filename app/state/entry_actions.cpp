@@ -1,22 +1,24 @@
 #include "app/state/entry_actions.h"
 
+#include "app/state/jobs.h"
 #include "app/texts/screen_texts.h"
+#include "primitives/common/text.h"
 #include "wallet/files/active_wallet.h"
 #include "wallet/files/wallet_list.h"
 #include "wallet/vault/french_word_list.h"
 #include "wallet/vault/phrase_text.h"
+#include "wallet/vault/vault_tasks.h"
 
 namespace orbanite::app {
 namespace {
 
-constexpr std::string_view kWhiteSpace = " \t\n\r\f\v";
+bool blank(std::string_view text) { return trim_ascii_whitespace(text).empty(); }
 
-bool blank(std::string_view text) { return text.find_first_not_of(kWhiteSpace) == std::string_view::npos; }
-
-std::string concat(std::initializer_list<std::string_view> parts) {
-  std::string joined;
-  for (auto part : parts) joined += part;
-  return joined;
+// The vault tasks run on the vault slot, one at a time, with the wallet
+// current when the button was pressed.
+template <typename Body>
+void start_vault_job(WalletApp& app, Body body) {
+  start_job(app, JobSlot::kVault, [body = std::make_shared<Body>(std::move(body))] { (*body)(); });
 }
 
 // Both welcome forms: a password that is not blank, typed twice alike
@@ -39,9 +41,9 @@ PhraseCheck check_phrase(std::string_view phrase) {
   PhraseCheck check;
   std::size_t at = 0;
   while (at < phrase.size()) {
-    const auto start = phrase.find_first_not_of(kWhiteSpace, at);
+    const auto start = phrase.find_first_not_of(kAsciiWhiteSpace, at);
     if (start == std::string_view::npos) break;
-    auto end = phrase.find_first_of(kWhiteSpace, start);
+    auto end = phrase.find_first_of(kAsciiWhiteSpace, start);
     if (end == std::string_view::npos) end = phrase.size();
     const std::string_view word = phrase.substr(start, end - start);
     ++check.count;
@@ -65,12 +67,13 @@ void open_wallet(WalletApp& app, const std::string& name) {
 
 void remove_wallet(WalletApp& app, const std::string& name) {
   (void)delete_wallet(name);  // its own text is not shown
-  app.status_line = concat({texts::kPickerDeletedBefore, name, texts::kPickerDeletedAfter});
+  app.status_line = std::string(texts::kPickerDeletedBefore) + name + std::string(texts::kPickerDeletedAfter);
+  reload_wallet_names(app);
 }
 
 void add_wallet(WalletApp& app) {
   if (app.new_wallet_alias.empty() || !set_active_wallet(app.new_wallet_alias)) return;
-  app.welcome_view = 0;
+  app.welcome_view = WelcomeView::kChoice;
   change_screen(app, Screen::Welcome);
   app.status_line.clear();
   app.new_wallet_alias.clear();
@@ -79,7 +82,9 @@ void add_wallet(WalletApp& app) {
 void submit_create(WalletApp& app) {
   if (!passwords_acceptable(app)) return;
   app.status_line = texts::kGenerating;
-  if (app.tasks) app.tasks->create_vault(app.password_input.clone(), app.ui_sender);
+  start_vault_job(app, [wallet = get_active_wallet(), password = app.password_input.clone(), sender = app.ui_sender]() mutable {
+    vault::create_vault_task(wallet, std::move(password), sender);
+  });
 }
 
 void submit_restore(WalletApp& app) {
@@ -91,7 +96,10 @@ void submit_restore(WalletApp& app) {
     app.status_line = texts::kFixInvalidWords;
   } else {
     app.status_line = texts::kRestoring;
-    if (app.tasks) app.tasks->restore_vault(app.restore_phrase.clone(), app.password_input.clone(), app.ui_sender);
+    start_vault_job(app, [wallet = get_active_wallet(), phrase = app.restore_phrase.clone(),
+                          password = app.password_input.clone(), sender = app.ui_sender]() mutable {
+      vault::restore_vault_task(wallet, std::move(phrase), std::move(password), sender);
+    });
   }
 }
 
@@ -101,12 +109,16 @@ void submit_unlock(WalletApp& app) {
     return;
   }
   app.status_line = texts::kDecrypting;
-  if (app.tasks) app.tasks->unlock(app.password_input.clone(), app.ui_sender);
+  start_vault_job(app, [wallet = get_active_wallet(), password = app.password_input.clone(), sender = app.ui_sender]() mutable {
+    vault::unlock_task(wallet, std::move(password), sender);
+  });
 }
 
 void submit_reveal(WalletApp& app) {
   app.status_line = texts::kVerifying;
-  if (app.tasks) app.tasks->reveal_seed(app.password_input.clone(), app.ui_sender);
+  start_vault_job(app, [wallet = get_active_wallet(), password = app.password_input.clone(), sender = app.ui_sender]() mutable {
+    vault::reveal_seed_task(wallet, std::move(password), sender);
+  });
 }
 
 }  // namespace orbanite::app

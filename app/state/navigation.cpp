@@ -34,7 +34,7 @@ void choose_menu_entry(WalletApp& app, const MenuEntry& entry, const GuiContext&
       refresh_wallet(app, gui);
       break;
     case MenuAction::RefreshHistoryWhenEmpty:
-      if (app.history.empty()) refresh_history(app, gui);
+      if (app.session.history.empty()) refresh_history(app, gui);
       break;
     case MenuAction::RefreshInbox:
       refresh_inbox(app, gui);

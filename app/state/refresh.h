@@ -21,15 +21,4 @@ bool refresh_period_elapsed(const std::optional<MonotonicClock::time_point>& las
 // The periodic step of the frame update.
 void periodic_refresh(WalletApp& app, const GuiContext& gui, MonotonicClock::time_point now);
 
-// Which refresh tasks had already ended before the channel was read. Taken
-// before draining: everything such a task sent is then in the channel.
-struct EndedRefreshes {
-  TaskEndHandle sync, history, dex, inbox;
-};
-EndedRefreshes ended_refreshes(const WalletApp& app);
-// After draining: clears the flag of every refresh that ended without its
-// result message (a failure sent instead, or nothing), so the next refresh
-// of that kind can start.
-void release_ended_refreshes(WalletApp& app, const EndedRefreshes& ended);
-
 }  // namespace orbanite::app

@@ -1,23 +1,21 @@
-// How the interface starts work off the main thread. The state layer sees
-// only this interface, so the tests drive it with a recording fake and the
+// How the interface starts work off the main thread: every job runs on a
+// named slot, and a slot runs one job at a time. The state layer sees only
+// this interface, so the tests drive it with a recording fake and the
 // program with the task runtime (app/tasks/).
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
-#include <set>
-#include <string>
-
-#include "primitives/common/bytes.h"
-#include "primitives/records/wallet_records.h"
-#include "wallet/runtime/gui_context.h"
-#include "wallet/runtime/ui_channel.h"
 
 namespace orbanite::app {
 
-// Raised when a refresh task has ended, however it ended (its message sent,
-// another message sent instead, or nothing at all). The frame update then
-// knows that no result of that task is still on its way.
+// Raised when a job has ended, however it ended (its message sent, another
+// message sent instead, or nothing at all). The frame update then knows that
+// no result of that job is still on its way.
 class TaskEnd {
  public:
   void mark() { ended_.store(true, std::memory_order_release); }
@@ -28,24 +26,44 @@ class TaskEnd {
 };
 using TaskEndHandle = std::shared_ptr<TaskEnd>;
 
+// One slot per kind of work. Adding an operation adds its slot here.
+enum class JobSlot : std::uint8_t {
+  kWalletRefresh,
+  kHistory,
+  kInbox,
+  kDex,
+  kVault,
+  kTransfer,
+  kBtcPayment,
+  kCount,
+};
+inline constexpr std::size_t kJobSlotCount = static_cast<std::size_t>(JobSlot::kCount);
+
+// The end signal of the job running on each slot (empty: the slot is free).
+struct JobSlots {
+  std::array<TaskEndHandle, kJobSlotCount> running{};
+
+  TaskEndHandle& operator[](JobSlot slot) { return running[static_cast<std::size_t>(slot)]; }
+  const TaskEndHandle& operator[](JobSlot slot) const { return running[static_cast<std::size_t>(slot)]; }
+  // A job was started on the slot and has not ended. Once it has ended,
+  // everything it sent is in the channel ahead of anything a new job sends.
+  bool busy(JobSlot slot) const {
+    const TaskEndHandle& end = (*this)[slot];
+    return end && !end->ended();
+  }
+};
+
+// Everything a job needs is captured in it; it reports over the UI channel.
+using Job = std::function<void()>;
+
 class TaskLauncher {
  public:
   virtual ~TaskLauncher() = default;
 
-  // Each returns false when the task could not be started (then it never
-  // runs, and `end` is not marked). A started refresh marks `end` when it ends.
-  virtual bool refresh_wallet(WalletKeys keys, double btc_balance, UiSender sender, GuiContext gui,
-                              TaskEndHandle end) = 0;
-  virtual bool build_history(WalletKeys keys, UiSender sender, GuiContext gui, TaskEndHandle end) = 0;
-  virtual bool scan_messages(WalletKeys keys, UiSender sender, GuiContext gui, TaskEndHandle end) = 0;
-  virtual bool swap_watchtower(std::string btc_address, std::string orba_address, SwapSecrets secrets,
-                               std::set<std::string> completed_swaps, UiSender sender, GuiContext gui,
-                               TaskEndHandle end) = 0;
-
-  virtual bool unlock(SecretString password, UiSender sender) = 0;
-  virtual bool create_vault(SecretString password, UiSender sender) = 0;
-  virtual bool restore_vault(SecretString phrase, SecretString password, UiSender sender) = 0;
-  virtual bool reveal_seed(SecretString password, UiSender sender) = 0;
+  // Starts `job` off the main thread. False when it could not be started
+  // (then it never runs and `end` is not marked); a started job marks `end`
+  // when it ends, also when it throws.
+  virtual bool start(JobSlot slot, Job job, TaskEndHandle end) = 0;
 };
 
 }  // namespace orbanite::app

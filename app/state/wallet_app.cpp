@@ -1,64 +1,45 @@
 #include "app/state/wallet_app.h"
 
-#include "app/texts/frame_texts.h"
+#include <memory>
+
+#include "wallet/files/wallet_list.h"
 
 namespace orbanite::app {
-namespace {
-
-template <typename T>
-void drop(T& value) {
-  T empty{};
-  std::swap(value, empty);
-}
-
-void wipe(std::string& text) {
-  secure_wipe(text.data(), text.size());
-  text.clear();
-}
-
-}  // namespace
 
 WalletApp::WalletApp() : WalletApp(make_ui_channel()) {}
 
 WalletApp::WalletApp(std::pair<UiSender, UiReceiver> channel)
     : ui_sender(std::move(channel.first)), ui_receiver(std::move(channel.second)) {}
 
-void forget_revealed_phrase(WalletApp& app) {
-  app.revealed_phrase.wipe();
-  app.seed_revealed = false;
-  app.show_seed_window = false;
+KeyCursorHandle key_cursor(WalletApp& app, std::string_view wallet) {
+  auto found = app.key_cursors.find(wallet);
+  if (found != app.key_cursors.end()) return found->second;
+  auto cursor = std::make_shared<OneTimeKeyCursor>(std::string(wallet));
+  app.key_cursors.emplace(std::string(wallet), cursor);
+  return cursor;
 }
+
+void forget_revealed_phrase(WalletApp& app) {
+  app.session.revealed_phrase.wipe();
+  app.session.seed_revealed = false;
+  app.session.show_seed_window = false;
+}
+
+void reload_wallet_names(WalletApp& app) { app.wallet_names = list_wallets(); }
 
 void change_screen(WalletApp& app, Screen next) {
   if (app.screen == Screen::Settings && next != Screen::Settings) forget_revealed_phrase(app);
+  if (next == Screen::VaultPicker && app.screen != Screen::VaultPicker) reload_wallet_names(app);
   app.screen = next;
 }
 
 void close_wallet(WalletApp& app) {
-  app.wallet_keys.reset();  // WalletKeys wipes its texts
+  // The keys, the revealed phrase and the swap secrets wipe themselves as
+  // the old session goes.
+  app.session = WalletSession{};
   app.password_input.wipe();
   app.password_confirm.wipe();
   app.restore_phrase.wipe();
-  forget_revealed_phrase(app);
-  if (app.status_line.starts_with(texts::kSeedHandBack)) wipe(app.status_line);
-  for (auto& [hash, secret] : app.swap_secrets) wipe(secret);
-  drop(app.swap_secrets);
-  drop(app.completed_swaps);
-  drop(app.history);
-  drop(app.inbox);
-  drop(app.order_book);
-  drop(app.my_swaps);
-  app.l1_balance = 0;
-  app.l2_balance = 0;
-  app.btc_balance = 0;
-  app.ons_balance = 0;
-  drop(app.receive_uri);
-  drop(app.receive_amount);
-  app.show_payment_qr = false;
-  drop(app.document_name);
-  drop(app.document_hash);
-  drop(app.l2_status_text);
-  drop(app.domain_check_text);
   // Results still on their way belong to the closed wallet: dropping the
   // receiver makes their senders fail.
   auto [sender, receiver] = make_ui_channel();

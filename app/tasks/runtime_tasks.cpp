@@ -1,69 +1,18 @@
 #include "app/tasks/runtime_tasks.h"
 
-#include <memory>
 #include <utility>
 
-#include "wallet/files/active_wallet.h"
-#include "wallet/vault/vault_tasks.h"
-
 namespace orbanite::app {
-namespace {
 
-// std::function needs a copyable callable: secrets travel behind a shared
-// pointer, moved out once by the task.
-template <typename Value>
-std::shared_ptr<Value> share(Value value) {
-  return std::make_shared<Value>(std::move(value));
-}
-
-}  // namespace
-
-bool spawn_refresh(TaskRuntime& runtime, TaskEndHandle end, std::function<void()> body) {
-  return runtime.spawn(
-      [end, body = std::move(body)] {
-        body();
+// Each job gets a task of its own; its end is signalled after the job
+// returns, and also when it throws.
+bool RuntimeTaskLauncher::start(JobSlot, Job job, TaskEndHandle end) {
+  return runtime_.spawn(
+      [end, job = std::move(job)] {
+        job();
         end->mark();
       },
       [end] { end->mark(); });
-}
-
-// The refresh tasks come with the chain scan and the swap operations; until
-// then a refresh starts nothing and its busy flag stays clear.
-bool RuntimeTaskLauncher::refresh_wallet(WalletKeys, double, UiSender, GuiContext, TaskEndHandle) { return false; }
-bool RuntimeTaskLauncher::build_history(WalletKeys, UiSender, GuiContext, TaskEndHandle) { return false; }
-bool RuntimeTaskLauncher::scan_messages(WalletKeys, UiSender, GuiContext, TaskEndHandle) { return false; }
-bool RuntimeTaskLauncher::swap_watchtower(std::string, std::string, SwapSecrets, std::set<std::string>, UiSender,
-                                          GuiContext, TaskEndHandle) {
-  return false;
-}
-
-bool RuntimeTaskLauncher::unlock(SecretString password, UiSender sender) {
-  auto secret = share(std::move(password));
-  return runtime_.spawn([wallet = get_active_wallet(), secret, sender] {
-    vault::unlock_task(wallet, std::move(*secret), sender);
-  });
-}
-
-bool RuntimeTaskLauncher::create_vault(SecretString password, UiSender sender) {
-  auto secret = share(std::move(password));
-  return runtime_.spawn([wallet = get_active_wallet(), secret, sender] {
-    vault::create_vault_task(wallet, std::move(*secret), sender);
-  });
-}
-
-bool RuntimeTaskLauncher::restore_vault(SecretString phrase, SecretString password, UiSender sender) {
-  auto words = share(std::move(phrase));
-  auto secret = share(std::move(password));
-  return runtime_.spawn([wallet = get_active_wallet(), words, secret, sender] {
-    vault::restore_vault_task(wallet, std::move(*words), std::move(*secret), sender);
-  });
-}
-
-bool RuntimeTaskLauncher::reveal_seed(SecretString password, UiSender sender) {
-  auto secret = share(std::move(password));
-  return runtime_.spawn([wallet = get_active_wallet(), secret, sender] {
-    vault::reveal_seed_task(wallet, std::move(*secret), sender);
-  });
 }
 
 }  // namespace orbanite::app

@@ -23,6 +23,9 @@ inline constexpr std::string_view kQrPaymentScannedBefore = "✅ QR Code ";
 inline constexpr std::string_view kQrPaymentScannedAfter = " scanné, prêt à envoyer !";
 
 inline constexpr std::string_view kPaymentPrefixOrba = "orba://";
+// The two values of the send screen's asset, as the screens write them.
+inline constexpr std::string_view kAssetOrba = "ORBA";
+inline constexpr std::string_view kAssetBtc = "BTC";
 inline constexpr std::string_view kPaymentPrefixBitcoin = "bitcoin:";
 inline constexpr std::string_view kAmountKey = "amount=";
 

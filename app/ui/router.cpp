@@ -213,10 +213,10 @@ void draw_panels(WalletApp& app, const Style& style, const GuiContext& gui, cons
   if (open) screen_router(app, style, gui, background);
   ImGui::End();
 
-  if (app.screen == Screen::Settings && app.show_seed_window) {
+  if (app.screen == Screen::Settings && app.session.show_seed_window) {
     modal_window(texts::kSecretSeedWindowTitle, [&] { secret_seed_window(app, style); });
   }
-  if (app.show_payment_qr) {
+  if (app.session.show_payment_qr) {
     modal_window(texts::kPaymentQrWindowTitle, [&] { payment_qr_window(app, style); });
   }
 }

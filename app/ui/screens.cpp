@@ -40,12 +40,12 @@ void welcome_choice(WalletApp& app, const Style& style) {
   heading(style, texts::kWelcomeHeading);
   space(20);
   if (button(texts::kWelcomeCreate, ImVec2(300, 50))) {
-    app.welcome_view = 1;
+    app.welcome_view = WelcomeView::kCreate;
     app.status_line.clear();
   }
   space(10);
   if (button(texts::kWelcomeRestore, ImVec2(300, 50))) {
-    app.welcome_view = 2;
+    app.welcome_view = WelcomeView::kRestore;
     app.status_line.clear();
   }
   space(10);
@@ -54,7 +54,7 @@ void welcome_choice(WalletApp& app, const Style& style) {
 }
 
 void welcome_create(WalletApp& app, const Style& style) {
-  if (button(texts::kBack)) app.welcome_view = 0;
+  if (button(texts::kBack)) app.welcome_view = WelcomeView::kChoice;
   space(10);
   heading(style, texts::kCreateHeading);
   space(15);
@@ -66,7 +66,7 @@ void welcome_create(WalletApp& app, const Style& style) {
 }
 
 void welcome_restore(WalletApp& app, const Style& style) {
-  if (button(texts::kBack)) app.welcome_view = 0;
+  if (button(texts::kBack)) app.welcome_view = WelcomeView::kChoice;
   space(10);
   heading(style, texts::kRestoreHeading);
   space(15);
@@ -106,7 +106,8 @@ void titled(const Style& style, std::string_view title) { heading(style, title);
 void vault_picker_screen(WalletApp& app, const Style& style) {
   heading(style, texts::kPickerHeading);
   space(20);
-  const std::vector<std::string> wallets = list_wallets();
+  // A copy: removing a wallet below rereads the list.
+  const std::vector<std::string> wallets = app.wallet_names;
   for (std::size_t i = 0; i < wallets.size(); ++i) {
     const std::string& name = wallets[i];
     ImGui::PushID(static_cast<int>(i));  // two rows never share an id, whatever their names
@@ -145,9 +146,9 @@ void vault_picker_screen(WalletApp& app, const Style& style) {
 void welcome_screen(WalletApp& app, const Style& style) {
   // Tested in order within one frame: a button that changes the view shows
   // the next view's controls at once.
-  if (app.welcome_view == 0) welcome_choice(app, style);
-  if (app.welcome_view == 1) welcome_create(app, style);
-  if (app.welcome_view == 2) welcome_restore(app, style);
+  if (app.welcome_view == WelcomeView::kChoice) welcome_choice(app, style);
+  if (app.welcome_view == WelcomeView::kCreate) welcome_create(app, style);
+  if (app.welcome_view == WelcomeView::kRestore) welcome_restore(app, style);
 }
 
 void unlock_screen(WalletApp& app, const Style& style) {
@@ -180,7 +181,7 @@ void settings_screen(WalletApp& app, const Style& style) {
   text(concat({texts::kVersionPrefix, texts::kVersion}), rgb(96, 96, 96), style.font(20));
   ImGui::Separator();
   space(20);
-  if (app.seed_revealed) {
+  if (app.session.seed_revealed) {
     text(texts::kPhraseLabel);
     space(5);
     const ImVec4 strong = gui::to_float(style.colors.strong_text);
@@ -190,17 +191,17 @@ void settings_screen(WalletApp& app, const Style& style) {
     const float width = ImGui::GetContentRegionAvail().x;
     ImGui::PushFont(style.font(14));
     const float wrap = width - 30;
-    const ImVec2 words = ImGui::CalcTextSize(app.revealed_phrase.str().c_str(), nullptr, false, wrap);
+    const ImVec2 words = ImGui::CalcTextSize(app.session.revealed_phrase.str().c_str(), nullptr, false, wrap);
     ImGui::PopFont();
     if (ImGui::BeginChild("phrase", ImVec2(width, words.y + 30), false,
                           ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar)) {
-      text(app.revealed_phrase.view(), strong, style.font(14));
+      text(app.session.revealed_phrase.view(), strong, style.font(14));
     }
     ImGui::EndChild();
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
     space(15);
-    if (button(texts::kShowQr, ImVec2(300, 40))) app.show_seed_window = true;
+    if (button(texts::kShowQr, ImVec2(300, 40))) app.session.show_seed_window = true;
     space(5);
     if (button(texts::kHidePhrase, ImVec2(300, 40))) forget_revealed_phrase(app);
   } else {
@@ -246,13 +247,13 @@ void secret_seed_window(WalletApp& app, const Style& style) {
   text(texts::kSeedWarning, kRed);
   space(10);
   space(15);
-  if (button(texts::kClose, ImVec2(350, 40))) app.show_seed_window = false;
+  if (button(texts::kClose, ImVec2(350, 40))) app.session.show_seed_window = false;
 }
 
 void payment_qr_window(WalletApp& app, const Style& style) {
-  text(app.receive_uri, gui::to_float(style.colors.soft_text));
+  text(app.session.receive_uri, gui::to_float(style.colors.soft_text));
   space(10);
-  if (button(texts::kClose, ImVec2(300, 40))) app.show_payment_qr = false;
+  if (button(texts::kClose, ImVec2(300, 40))) app.session.show_payment_qr = false;
 }
 
 }  // namespace orbanite::app::ui

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +22,9 @@ class Value;
 class Writer;
 }  // namespace json
 
-// The unlocked wallet's keys. Copied into every task that needs them; each
-// copy wipes its mnemonic, master seed and Kyber secret key when it ends.
+// The unlocked wallet's keys. Cloned into every task that needs them; each
+// clone wipes its mnemonic, master seed and Kyber secret key when it ends.
+// Move-only: a copy is asked for with clone().
 struct WalletKeys {
   std::string mnemonic{};  // 48 words separated by single spaces
   std::string btc_address{};
@@ -33,7 +35,8 @@ struct WalletKeys {
   std::uint32_t wots_index = 0;  // the next WOTS key index to sign with
 
   WalletKeys() = default;
-  WalletKeys(const WalletKeys&) = default;
+  WalletKeys(const WalletKeys&) = delete;
+  WalletKeys& operator=(const WalletKeys&) = delete;
   WalletKeys(WalletKeys&& other) noexcept
       : mnemonic(std::move(other.mnemonic)),
         btc_address(std::move(other.btc_address)),
@@ -43,19 +46,6 @@ struct WalletKeys {
         kyber_secret_hex(std::move(other.kyber_secret_hex)),
         wots_index(other.wots_index) {
     other.wipe_secrets();  // a moved-from short string keeps its bytes in place
-  }
-  WalletKeys& operator=(const WalletKeys& other) {
-    if (this != &other) {
-      wipe_secrets();
-      mnemonic = other.mnemonic;
-      btc_address = other.btc_address;
-      btc_pubkey_hex = other.btc_pubkey_hex;
-      orba_address = other.orba_address;
-      master_seed_hex = other.master_seed_hex;
-      kyber_secret_hex = other.kyber_secret_hex;
-      wots_index = other.wots_index;
-    }
-    return *this;
   }
   WalletKeys& operator=(WalletKeys&& other) noexcept {
     if (this != &other) {
@@ -73,8 +63,19 @@ struct WalletKeys {
   }
   ~WalletKeys() { wipe_secrets(); }
 
-  // An independent full copy (the copy every task is given).
-  WalletKeys clone() const { return *this; }
+  // An independent full copy (the copy every task is given). The only way
+  // to copy keys, so that no copy of the secrets is made by accident.
+  WalletKeys clone() const {
+    WalletKeys copy;
+    copy.mnemonic = mnemonic;
+    copy.btc_address = btc_address;
+    copy.btc_pubkey_hex = btc_pubkey_hex;
+    copy.orba_address = orba_address;
+    copy.master_seed_hex = master_seed_hex;
+    copy.kyber_secret_hex = kyber_secret_hex;
+    copy.wots_index = wots_index;
+    return copy;
+  }
 
   // Overwrites the three secret texts, their whole buffers included, and
   // empties them.
@@ -194,7 +195,9 @@ struct OnsRequest {
 };
 
 // HTLC hash (lowercase hex SHA-256 of the secret) -> secret (lowercase hex).
-using SwapSecrets = TextMap;
+// Each secret wipes itself; copies are explicit.
+using SwapSecrets = std::map<std::string, SecretString, std::less<>>;
+SwapSecrets clone_swap_secrets(const SwapSecrets& secrets);
 
 // The node's /pool and /btc/utxos answers: one array, each element in the
 // object or array form; the first element that fails loses the whole list.
@@ -202,6 +205,7 @@ Result<std::vector<Order>> read_order_list(std::string_view text);
 Result<std::vector<EsploraUtxo>> read_utxo_list(std::string_view text);
 
 // The swap-secrets file: one object from hash to secret, in the map's order.
+// The written text holds the secrets: the caller wipes it.
 std::string write_swap_secrets(const SwapSecrets& secrets);
 Result<SwapSecrets> read_swap_secrets(std::string_view text);
 

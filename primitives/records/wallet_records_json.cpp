@@ -81,11 +81,32 @@ Result<std::vector<EsploraUtxo>> read_utxo_list(std::string_view text) {
   return json::decode<std::vector<EsploraUtxo>>(text);
 }
 
+SwapSecrets clone_swap_secrets(const SwapSecrets& secrets) {
+  SwapSecrets copy;
+  for (const auto& [hash, secret] : secrets) copy.emplace(hash, secret.clone());
+  return copy;
+}
+
 std::string write_swap_secrets(const SwapSecrets& secrets) {
   json::Writer out;
-  json::write_string_map(out, secrets);
+  out.begin_object();
+  for (const auto& [hash, secret] : secrets) {
+    out.key(hash);
+    out.string(secret.view());
+  }
+  out.end_object();
   return std::move(out).finish();
 }
-Result<SwapSecrets> read_swap_secrets(std::string_view text) { return json::decode<SwapSecrets>(text); }
+
+Result<SwapSecrets> read_swap_secrets(std::string_view text) {
+  auto read = json::decode<TextMap>(text);
+  if (!read) return fail(read.error());
+  SwapSecrets secrets;
+  for (auto& [hash, secret] : read.value()) {
+    secrets.insert_or_assign(hash, SecretString(secret));
+    secure_wipe(secret.data(), secret.size());
+  }
+  return secrets;
+}
 
 }  // namespace orbanite

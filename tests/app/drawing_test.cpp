@@ -24,20 +24,20 @@ WalletApp busy_state(RecordingLauncher& launcher, bool unlocked, bool dark, Scre
   app.tasks = &launcher;
   app.dark_mode = dark;
   app.screen = screen;
-  if (unlocked) app.wallet_keys = sample_keys();
+  if (unlocked) app.session.wallet_keys = sample_keys();
   app.status_line = "✅ Transfert ORBA envoyé ! Nouvel index WOTS : 12 %s %n ##x";
-  app.show_payment_qr = true;
-  app.show_seed_window = true;
-  app.seed_revealed = unlocked;
-  app.revealed_phrase.mutable_str() = unlocked ? "abaisser abandon abdiquer abeille" : "";
-  app.receive_uri = "orba://pq_orba_abc?amount=1";
+  app.session.show_payment_qr = true;
+  app.session.show_seed_window = true;
+  app.session.seed_revealed = unlocked;
+  app.session.revealed_phrase.mutable_str() = unlocked ? "abaisser abandon abdiquer abeille" : "";
+  app.session.receive_uri = "orba://pq_orba_abc?amount=1";
   HistoryEntry entry;
   entry.label = "Transfert (Disponible)";
-  app.history = {entry, entry};
+  app.session.history = {entry, entry};
   InboxItem item;
   item.kind = "MSG";
   item.content = "%s%s%n ## bonjour";
-  app.inbox = {item, item};
+  app.session.inbox = {item, item};
   return app;
 }
 
@@ -70,7 +70,7 @@ TEST(Drawing, EveryScreenInEveryConfiguration) {
 TEST(Drawing, AllWelcomeViewsDraw) {
   testing::TempDataHome data_home;
   HeadlessGui gui;
-  for (std::uint8_t view : {0, 1, 2}) {
+  for (WelcomeView view : {WelcomeView::kChoice, WelcomeView::kCreate, WelcomeView::kRestore}) {
     WalletApp app;
     app.screen = Screen::Welcome;
     app.welcome_view = view;
@@ -177,12 +177,12 @@ TEST(Drawing, ThePeriodicStepComesBeforeTheChannelIsDrained) {
   WalletApp app;
   app.tasks = &launcher;
   app.screen = Screen::Dashboard;
-  app.wallet_keys = sample_keys();
+  app.session.wallet_keys = sample_keys();
   app.sync_busy = true;
   app.ui_sender.send(UiMessage::WalletRefreshed{1, 2, 3, 4, 5, 6, 7, 8, 9});
   gui.frame(app, 400);
   EXPECT_TRUE(app.last_refresh.has_value());
-  EXPECT_EQ(launcher.count("wallet"), 0u);
+  EXPECT_EQ(launcher.count(JobSlot::kWalletRefresh), 0u);
   EXPECT_FALSE(app.sync_busy);
   EXPECT_EQ(app.chain_height, 9u);
 }
@@ -208,8 +208,8 @@ TEST(Drawing, ModalWindowsShowWhereTheirFlagsSay) {
     HeadlessGui gui;
     WalletApp app;
     app.screen = c.screen;
-    app.show_seed_window = c.seed_flag;
-    app.show_payment_qr = c.qr_flag;
+    app.session.show_seed_window = c.seed_flag;
+    app.session.show_payment_qr = c.qr_flag;
     for (int frame = 0; frame < 3; ++frame) gui.frame(app, 400);
     const struct {
       const char* title;

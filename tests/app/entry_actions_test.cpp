@@ -7,7 +7,10 @@
 #include "recording_launcher.h"
 #include "temp_data_home.h"
 #include "wallet/files/active_wallet.h"
+#include "app/state/message_application.h"
 #include "wallet/vault/french_word_list.h"
+#include "wallet/vault/vault_file.h"
+#include "wallet/vault/vault_tasks.h"
 
 namespace orbanite::app {
 namespace {
@@ -34,6 +37,7 @@ class EntryTest : public ::testing::Test {
   testing::TempDataHome data_home;
   RecordingLauncher launcher;
   WalletApp app;
+  GuiContext gui;
 };
 
 TEST(PhraseCheck, CountsWordsAndListsTheUnknownAsTyped) {
@@ -75,9 +79,10 @@ TEST_F(EntryTest, CreateChecksThePasswordsBeforeStarting) {
     passwords(c.password, c.confirmation);
     submit_create(app);
     EXPECT_EQ(app.status_line, c.status) << c.password;
-    ASSERT_EQ(launcher.count("create"), c.started ? 1u : 0u) << c.password;
+    ASSERT_EQ(launcher.count(JobSlot::kVault), c.started ? 1u : 0u) << c.password;
     if (c.started) {
-      EXPECT_EQ(launcher.started[0].detail, c.password);  // as typed
+      launcher.run(0);  // the vault is made with the password as typed
+      EXPECT_TRUE(vault::open_vault(get_active_wallet(), c.password).ok()) << c.password;
     }
   }
 }
@@ -103,7 +108,7 @@ TEST_F(EntryTest, RestoreChecksPasswordsThenCountThenWords) {
     passwords(c.password, c.password);
     submit_restore(app);
     EXPECT_EQ(app.status_line, c.status) << c.phrase;
-    EXPECT_EQ(launcher.count("restore"), std::string_view(c.status) == "Restauration et dérivation des clés..." ? 1u : 0u);
+    EXPECT_EQ(launcher.count(JobSlot::kVault), std::string_view(c.status) == "Restauration et dérivation des clés..." ? 1u : 0u);
   }
 }
 
@@ -115,8 +120,14 @@ TEST_F(EntryTest, UnlockRefusesABlankPasswordAndPassesOneUntrimmed) {
   app.password_input.mutable_str() = " mot ";
   submit_unlock(app);
   EXPECT_EQ(app.status_line, "Déchiffrement en cours...");
-  ASSERT_EQ(launcher.count("unlock"), 1u);
-  EXPECT_EQ(launcher.started[0].detail, " mot ");
+  ASSERT_EQ(launcher.count(JobSlot::kVault), 1u);
+  // The job opens a vault made with " mot ", so it was given the password untrimmed.
+  vault::create_vault_task(get_active_wallet(), SecretString(" mot "), app.ui_sender);
+  drain_ui_channel(app, gui);
+  app.session.wallet_keys.reset();
+  launcher.run(0);
+  drain_ui_channel(app, gui);
+  EXPECT_TRUE(app.session.wallet_keys.has_value()) << app.status_line;
 }
 
 TEST_F(EntryTest, AddingAWalletMakesItCurrentUnlessItsNameCannotNameFiles) {
@@ -129,14 +140,14 @@ TEST_F(EntryTest, AddingAWalletMakesItCurrentUnlessItsNameCannotNameFiles) {
   for (const auto& c : cases) {
     ASSERT_TRUE(set_active_wallet("Principal"));
     app.screen = Screen::VaultPicker;
-    app.welcome_view = 2;
+    app.welcome_view = WelcomeView::kRestore;
     app.status_line = "avant";
     app.new_wallet_alias = c.alias;
     add_wallet(app);
     if (c.accepted) {
       EXPECT_EQ(get_active_wallet(), c.alias);
       EXPECT_EQ(app.screen, Screen::Welcome);
-      EXPECT_EQ(app.welcome_view, 0);
+      EXPECT_EQ(app.welcome_view, WelcomeView::kChoice);
       EXPECT_TRUE(app.status_line.empty());
       EXPECT_TRUE(app.new_wallet_alias.empty());
     } else {
@@ -163,7 +174,7 @@ TEST_F(EntryTest, OpeningAndRemovingAWallet) {
 TEST_F(EntryTest, RevealPassesEvenAnEmptyPassword) {
   submit_reveal(app);
   EXPECT_EQ(app.status_line, "Vérification en cours...");
-  EXPECT_EQ(launcher.count("reveal"), 1u);
+  EXPECT_EQ(launcher.count(JobSlot::kVault), 1u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/state/message_application.h"
+#include "operations/common/outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -27,53 +28,40 @@ class MessageTest : public ::testing::Test {
   WalletApp app;
 };
 
-TEST(WotsIndexFromSuccess, ReadsOnlyAPlainU32AfterTheLastColon) {
-  struct Case {
-    const char* text;
-    std::optional<std::uint32_t> index;
-  };
-  const Case cases[] = {
-      {"✅ Transfert ORBA envoyé ! Nouvel index WOTS : 12", 12},
-      {"✅ Transfert ORBA envoyé ! Nouvel index WOTS :   +7  ", 7},
-      {"✅ Transfert ORBA envoyé ! Nouvel index WOTS : 4294967295", 4294967295u},
-      {"✅ Transfert ORBA envoyé ! Nouvel index WOTS : 4294967296", std::nullopt},
-      {"✅ Transfert ORBA envoyé ! Nouvel index WOTS : 99999999999999999999999", std::nullopt},
-      {"✅ Transfert ORBA envoyé ! Nouvel index WOTS : -3", std::nullopt},
-      {"✅ Transfert ORBA envoyé ! Nouvel index WOTS : +", std::nullopt},
-      {"✅ Transfert ORBA envoyé ! Nouvel index WOTS : ", std::nullopt},
-      {"✅ Transfert ORBA envoyé ! Nouvel index WOTS : 12a", std::nullopt},
-      {"✅ Nouvel index WOTS : 12 (réf: tx)", std::nullopt},  // a later ':' wins
-      {"✅ Message envoyé ! (Index WOTS: 9)", std::nullopt},  // another wording
-      {"12", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(wots_index_from_success(c.text), c.index) << c.text;
-  }
-}
-
-TEST_F(MessageTest, WotsIndexOnlyMovesForward) {
+TEST_F(MessageTest, WotsIndexComesFromTheOutcomeAndOnlyMovesForward) {
   struct Case {
     std::uint32_t held;
-    const char* text;
+    bool succeeded;
+    std::optional<std::uint32_t> next;
     std::uint32_t expected;
   };
   const Case cases[] = {
-      {5, "✅ Transfert ORBA envoyé ! Nouvel index WOTS : 12", 12},
-      {20, "✅ Transfert ORBA envoyé ! Nouvel index WOTS : 12", 20},  // never back: a key would sign twice
-      {5, "✅ Transfert ORBA envoyé ! Nouvel index WOTS : 5", 5},
-      {5, "✅ Transfert ORBA envoyé ! Nouvel index WOTS : -1", 5},
+      {5, true, 12, 12},
+      {20, true, 12, 20},  // never back: a key would sign twice
+      {5, true, 5, 5},
+      {5, true, std::nullopt, 5},
+      {5, false, 9, 9},  // burned before a post that failed: still past it
+      {5, false, std::nullopt, 5},
   };
   for (const auto& c : cases) {
-    app.wallet_keys = sample_keys("A", c.held);
-    apply(UiMessage::Success{c.text});
-    EXPECT_EQ(app.wallet_keys->wots_index, c.expected) << c.text;
-    EXPECT_EQ(app.status_line, c.text);
+    app.session.wallet_keys = sample_keys("A", c.held);
+    const ops::Outcome outcome{c.succeeded, "texte", c.next};
+    apply(ops::outcome_message(outcome));
+    EXPECT_EQ(app.session.wallet_keys->wots_index, c.expected) << c.held << " " << c.succeeded;
+    EXPECT_EQ(app.status_line, "texte");
   }
 }
 
-TEST_F(MessageTest, SuccessWithIndexWhileLockedOnlySetsTheStatus) {
+TEST_F(MessageTest, TheIndexIsNeverReadFromTheText) {
+  app.session.wallet_keys = sample_keys("A", 5);
   apply(UiMessage::Success{"✅ Transfert ORBA envoyé ! Nouvel index WOTS : 12"});
-  EXPECT_FALSE(app.wallet_keys.has_value());
+  EXPECT_EQ(app.session.wallet_keys->wots_index, 5u);
+  EXPECT_EQ(app.status_line, "✅ Transfert ORBA envoyé ! Nouvel index WOTS : 12");
+}
+
+TEST_F(MessageTest, SuccessWithIndexWhileLockedOnlySetsTheStatus) {
+  apply(UiMessage::Success{"✅ Transfert ORBA envoyé ! Nouvel index WOTS : 12", 12});
+  EXPECT_FALSE(app.session.wallet_keys.has_value());
   EXPECT_EQ(app.status_line, "✅ Transfert ORBA envoyé ! Nouvel index WOTS : 12");
 }
 
@@ -85,27 +73,27 @@ TEST_F(MessageTest, UnlockedOpensTheDashboardWithTheStoredIndexAndStartsTheBalan
   app.status_line = "Déchiffrement en cours...";
   apply(UiMessage::Unlocked{sample_keys("A", 3)});
 
-  ASSERT_TRUE(app.wallet_keys.has_value());
-  EXPECT_EQ(app.wallet_keys->wots_index, 40u);
+  ASSERT_TRUE(app.session.wallet_keys.has_value());
+  EXPECT_EQ(app.session.wallet_keys->wots_index, 40u);
   EXPECT_EQ(app.screen, Screen::Dashboard);
   EXPECT_TRUE(app.status_line.empty());
   EXPECT_TRUE(app.password_input.empty());
   // The words are not copied out for display.
-  EXPECT_TRUE(app.revealed_phrase.empty());
+  EXPECT_TRUE(app.session.revealed_phrase.empty());
   EXPECT_TRUE(app.sync_busy);
-  EXPECT_EQ(launcher.count("wallet"), 1u);
+  EXPECT_EQ(launcher.count(JobSlot::kWalletRefresh), 1u);
 }
 
 TEST_F(MessageTest, UnlockedKeepsAHigherIndexThanTheFile) {
   data_home.write_wallet_file("Principal.wots", "2");
   apply(UiMessage::Unlocked{sample_keys("A", 9)});
-  EXPECT_EQ(app.wallet_keys->wots_index, 9u);
+  EXPECT_EQ(app.session.wallet_keys->wots_index, 9u);
 }
 
 TEST_F(MessageTest, UnlockedDuringAnotherRefreshDoesNotStartASecond) {
   app.sync_busy = true;
   apply(UiMessage::Unlocked{sample_keys()});
-  EXPECT_EQ(launcher.count("wallet"), 0u);
+  EXPECT_EQ(launcher.count(JobSlot::kWalletRefresh), 0u);
   EXPECT_TRUE(app.sync_busy);
 }
 
@@ -117,7 +105,7 @@ TEST_F(MessageTest, PlainResultsFillTheirMembers) {
   HistoryEntry entry;
   entry.label = "Transfert (Disponible)";
   apply(UiMessage::HistoryLoaded{{entry}});
-  EXPECT_EQ(app.history.size(), 1u);
+  EXPECT_EQ(app.session.history.size(), 1u);
   EXPECT_FALSE(app.history_busy);
 
   Order order;
@@ -126,31 +114,31 @@ TEST_F(MessageTest, PlainResultsFillTheirMembers) {
   swap.htlc_hash = "h1";
   apply(UiMessage::DexLoaded{{order}, {swap}});
   apply(UiMessage::DexLoaded{{order, order}, {}});  // the second replaces the first
-  EXPECT_EQ(app.order_book.size(), 2u);
-  EXPECT_TRUE(app.my_swaps.empty());
+  EXPECT_EQ(app.session.order_book.size(), 2u);
+  EXPECT_TRUE(app.session.my_swaps.empty());
   EXPECT_FALSE(app.dex_busy);
 
   InboxItem item;
   item.kind = "MSG";
   apply(UiMessage::InboxLoaded{{item}});
-  EXPECT_EQ(app.inbox.size(), 1u);
+  EXPECT_EQ(app.session.inbox.size(), 1u);
   EXPECT_FALSE(app.inbox_busy);
 
   apply(UiMessage::SwapCompleted{"h1"});
-  EXPECT_TRUE(app.completed_swaps.contains("h1"));
+  EXPECT_TRUE(app.session.completed_swaps.contains("h1"));
   EXPECT_EQ(app.status_line, "✅ Swap Atomique terminé et fonds récupérés !");
 
   apply(UiMessage::DocumentHashed{"contrat.pdf", "ab12"});
-  EXPECT_EQ(app.document_name, "contrat.pdf");
-  EXPECT_EQ(app.document_hash, "ab12");
+  EXPECT_EQ(app.session.document_name, "contrat.pdf");
+  EXPECT_EQ(app.session.document_hash, "ab12");
   EXPECT_EQ(app.status_line, "✅ Document analysé et haché en mémoire !");
 
   apply(UiMessage::L2StatusReceived{"actif"});
-  EXPECT_EQ(app.l2_status_text, "actif");
+  EXPECT_EQ(app.session.l2_status_text, "actif");
   EXPECT_EQ(app.status_line, "✅ Statut L2 récupéré.");
 
   apply(UiMessage::DomainChecked{"libre"});
-  EXPECT_EQ(app.domain_check_text, "libre");
+  EXPECT_EQ(app.session.domain_check_text, "libre");
   EXPECT_EQ(app.status_line, "✅ Statut L2 récupéré.");  // unchanged
 }
 
@@ -165,10 +153,10 @@ TEST_F(MessageTest, WalletRefreshedKeepsThePriceWhenNoneIsAvailable) {
     app.sync_busy = true;
     apply(UiMessage::WalletRefreshed{1, 2, 3, 4, c.price, 6, 7, 8, 9});
     EXPECT_EQ(app.coin_price_usd, c.expected) << c.price;
-    EXPECT_EQ(app.l1_balance, 1);
-    EXPECT_EQ(app.l2_balance, 2);
-    EXPECT_EQ(app.btc_balance, 3);
-    EXPECT_EQ(app.ons_balance, 4);
+    EXPECT_EQ(app.session.l1_balance, 1);
+    EXPECT_EQ(app.session.l2_balance, 2);
+    EXPECT_EQ(app.session.btc_balance, 3);
+    EXPECT_EQ(app.session.ons_balance, 4);
     EXPECT_EQ(app.btc_price_usd, 6);
     EXPECT_EQ(app.supply, 7u);
     EXPECT_EQ(app.jackpot, 8u);
@@ -209,29 +197,29 @@ TEST_F(MessageTest, QrScanRoutesByScreen) {
     WalletApp fresh;
     app = std::move(fresh);
     app.screen = c.screen;
-    app.send_recipient = "dest";
-    app.send_amount = "9";
+    app.session.send_recipient = "dest";
+    app.session.send_amount = "9";
     app.restore_phrase.mutable_str() = "avant";
     apply(UiMessage::QrScanned{c.text});
     EXPECT_EQ(app.screen, c.screen_after) << c.text;
     EXPECT_EQ(app.status_line, c.status) << c.text;
-    EXPECT_EQ(app.send_recipient, c.recipient) << c.text;
-    EXPECT_EQ(app.send_amount, c.amount) << c.text;
-    EXPECT_EQ(app.send_asset, c.asset) << c.text;
+    EXPECT_EQ(app.session.send_recipient, c.recipient) << c.text;
+    EXPECT_EQ(app.session.send_amount, c.amount) << c.text;
+    EXPECT_EQ(app.session.send_asset == SendAsset::kOrba ? "ORBA" : "BTC", std::string_view(c.asset)) << c.text;
     EXPECT_EQ(app.restore_phrase.str(), c.restore_phrase) << c.text;
     if (c.screen_after == Screen::Welcome && c.screen != Screen::Welcome) {
-      EXPECT_EQ(app.welcome_view, 2);
+      EXPECT_EQ(app.welcome_view, WelcomeView::kRestore);
     }
   }
 }
 
 TEST_F(MessageTest, SeedHandBackReachesOnlyTheSettingsScreen) {
-  app.wallet_keys = sample_keys();
+  app.session.wallet_keys = sample_keys();
   app.screen = Screen::Settings;
   app.password_input.mutable_str() = "secret";
-  apply(UiMessage::Success{"SEED_SHOW:abaisser abandon"});
-  EXPECT_TRUE(app.seed_revealed);
-  EXPECT_EQ(app.revealed_phrase.str(), "abaisser abandon");
+  apply(UiMessage::SeedRevealed{SecretString("abaisser abandon")});
+  EXPECT_TRUE(app.session.seed_revealed);
+  EXPECT_EQ(app.session.revealed_phrase.str(), "abaisser abandon");
   EXPECT_TRUE(app.status_line.empty());
   EXPECT_TRUE(app.password_input.empty());
 
@@ -239,9 +227,9 @@ TEST_F(MessageTest, SeedHandBackReachesOnlyTheSettingsScreen) {
   WalletApp elsewhere;
   elsewhere.screen = Screen::Dashboard;
   elsewhere.status_line = "avant";
-  apply_message(elsewhere, UiMessage::Success{"SEED_SHOW:abaisser abandon"}, gui);
-  EXPECT_FALSE(elsewhere.seed_revealed);
-  EXPECT_TRUE(elsewhere.revealed_phrase.empty());
+  apply_message(elsewhere, UiMessage::SeedRevealed{SecretString("abaisser abandon")}, gui);
+  EXPECT_FALSE(elsewhere.session.seed_revealed);
+  EXPECT_TRUE(elsewhere.session.revealed_phrase.empty());
   EXPECT_EQ(elsewhere.status_line, "avant");
 }
 

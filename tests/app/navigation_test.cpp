@@ -10,6 +10,21 @@ namespace orbanite::app {
 namespace {
 
 using testing::RecordingLauncher;
+
+std::string_view slot_name(JobSlot slot) {
+  switch (slot) {
+    case JobSlot::kWalletRefresh:
+      return "wallet";
+    case JobSlot::kHistory:
+      return "history";
+    case JobSlot::kInbox:
+      return "inbox";
+    case JobSlot::kDex:
+      return "dex";
+    default:
+      return "other";
+  }
+}
 using testing::sample_keys;
 
 const MenuEntry& entry_for(std::string_view label) {
@@ -73,13 +88,13 @@ TEST(Navigation, EachEntryLeadsToItsScreenWithItsRefresh) {
       RecordingLauncher launcher;
       WalletApp app;
       app.tasks = &launcher;
-      if (unlocked) app.wallet_keys = sample_keys();
+      if (unlocked) app.session.wallet_keys = sample_keys();
       choose_menu_entry(app, entry_for(c.label), gui);
       EXPECT_EQ(app.screen, c.screen) << c.label;
       const std::size_t expected = unlocked && *c.refresh ? 1u : 0u;
       EXPECT_EQ(launcher.started.size(), expected) << c.label << " unlocked " << unlocked;
       if (expected) {
-        EXPECT_EQ(launcher.started[0].kind, c.refresh) << c.label;
+        EXPECT_EQ(slot_name(launcher.started[0].slot), std::string_view(c.refresh)) << c.label;
       }
       // Nothing started, no flag raised.
       if (!unlocked) {
@@ -93,55 +108,53 @@ TEST(Navigation, HistoryRefreshesOnlyWhenEmpty) {
   RecordingLauncher launcher;
   WalletApp app;
   app.tasks = &launcher;
-  app.wallet_keys = sample_keys();
-  app.history = {HistoryEntry{}};
+  app.session.wallet_keys = sample_keys();
+  app.session.history = {HistoryEntry{}};
   choose_menu_entry(app, entry_for("📜 Historique"), GuiContext{});
   EXPECT_EQ(app.screen, Screen::History);
-  EXPECT_EQ(launcher.count("history"), 0u);
+  EXPECT_EQ(launcher.count(JobSlot::kHistory), 0u);
 }
 
 TEST(Navigation, LockAndSwitchWipeSecretsAndThePreviousWalletsState) {
   for (std::string_view label : {"❌ Verrouiller", "❌ Changer de portefeuille"}) {
     WalletApp app;
-    app.wallet_keys = sample_keys();
+    app.session.wallet_keys = sample_keys();
     app.password_input.mutable_str() = "mot de passe";
     app.password_confirm.mutable_str() = "mot de passe";
     app.restore_phrase.mutable_str() = "abaisser abandon";
-    app.revealed_phrase.mutable_str() = "abaisser abandon";
-    app.seed_revealed = app.show_seed_window = app.show_payment_qr = true;
-    app.swap_secrets["h"] = "secret";
-    app.completed_swaps.insert("h");
-    app.history = {HistoryEntry{}};
-    app.inbox = {InboxItem{}};
-    app.order_book = {Order{}};
-    app.my_swaps = {SwapContract{}};
-    app.l1_balance = app.l2_balance = app.btc_balance = app.ons_balance = 3;
-    app.receive_uri = "orba://pq_orba_A";
-    app.status_line = "SEED_SHOW:abaisser abandon";
+    app.session.revealed_phrase.mutable_str() = "abaisser abandon";
+    app.session.seed_revealed = app.session.show_seed_window = app.session.show_payment_qr = true;
+    app.session.swap_secrets["h"] = SecretString("secret");
+    app.session.completed_swaps.insert("h");
+    app.session.history = {HistoryEntry{}};
+    app.session.inbox = {InboxItem{}};
+    app.session.order_book = {Order{}};
+    app.session.my_swaps = {SwapContract{}};
+    app.session.l1_balance = app.session.l2_balance = app.session.btc_balance = app.session.ons_balance = 3;
+    app.session.receive_uri = "orba://pq_orba_A";
     const UiSender old_sender = app.ui_sender;
 
     choose_menu_entry(app, entry_for(label), GuiContext{});
 
     EXPECT_EQ(app.screen, label == "❌ Verrouiller" ? Screen::Unlock : Screen::VaultPicker);
-    EXPECT_FALSE(app.wallet_keys.has_value());
+    EXPECT_FALSE(app.session.wallet_keys.has_value());
     EXPECT_TRUE(app.password_input.empty() && app.password_confirm.empty() && app.restore_phrase.empty());
-    EXPECT_TRUE(app.revealed_phrase.empty());
-    EXPECT_FALSE(app.seed_revealed || app.show_seed_window || app.show_payment_qr);
-    EXPECT_TRUE(app.swap_secrets.empty() && app.completed_swaps.empty());
-    EXPECT_TRUE(app.history.empty() && app.inbox.empty() && app.order_book.empty() && app.my_swaps.empty());
-    EXPECT_EQ(app.l1_balance + app.l2_balance + app.btc_balance + app.ons_balance, 0);
-    EXPECT_TRUE(app.receive_uri.empty());
-    EXPECT_TRUE(app.status_line.empty());
+    EXPECT_TRUE(app.session.revealed_phrase.empty());
+    EXPECT_FALSE(app.session.seed_revealed || app.session.show_seed_window || app.session.show_payment_qr);
+    EXPECT_TRUE(app.session.swap_secrets.empty() && app.session.completed_swaps.empty());
+    EXPECT_TRUE(app.session.history.empty() && app.session.inbox.empty() && app.session.order_book.empty() && app.session.my_swaps.empty());
+    EXPECT_EQ(app.session.l1_balance + app.session.l2_balance + app.session.btc_balance + app.session.ons_balance, 0);
+    EXPECT_TRUE(app.session.receive_uri.empty());
     // A late result of the closed wallet finds no receiver.
     EXPECT_FALSE(old_sender.send(UiMessage::DexLoaded{{Order{}}, {}}).delivered());
     drain_ui_channel(app, GuiContext{});
-    EXPECT_TRUE(app.order_book.empty());
+    EXPECT_TRUE(app.session.order_book.empty());
   }
 }
 
 TEST(Navigation, LockKeepsAnOrdinaryStatusLine) {
   WalletApp app;
-  app.wallet_keys = sample_keys();
+  app.session.wallet_keys = sample_keys();
   app.status_line = "✅ Statut L2 récupéré.";
   choose_menu_entry(app, entry_for("❌ Verrouiller"), GuiContext{});
   EXPECT_EQ(app.status_line, "✅ Statut L2 récupéré.");
@@ -149,25 +162,25 @@ TEST(Navigation, LockKeepsAnOrdinaryStatusLine) {
 
 TEST(Navigation, LeavingSettingsForgetsTheRevealedPhrase) {
   WalletApp app;
-  app.wallet_keys = sample_keys();
+  app.session.wallet_keys = sample_keys();
   app.screen = Screen::Settings;
-  app.revealed_phrase.mutable_str() = "abaisser abandon";
-  app.seed_revealed = app.show_seed_window = true;
+  app.session.revealed_phrase.mutable_str() = "abaisser abandon";
+  app.session.seed_revealed = app.session.show_seed_window = true;
   choose_menu_entry(app, entry_for("⚙ Paramètres"), GuiContext{});  // staying keeps it
-  EXPECT_TRUE(app.seed_revealed);
+  EXPECT_TRUE(app.session.seed_revealed);
   choose_menu_entry(app, entry_for("💸 Envoyer des fonds"), GuiContext{});
-  EXPECT_FALSE(app.seed_revealed || app.show_seed_window);
-  EXPECT_TRUE(app.revealed_phrase.empty());
-  EXPECT_TRUE(app.wallet_keys.has_value());
+  EXPECT_FALSE(app.session.seed_revealed || app.session.show_seed_window);
+  EXPECT_TRUE(app.session.revealed_phrase.empty());
+  EXPECT_TRUE(app.session.wallet_keys.has_value());
 }
 
 TEST(Navigation, PaymentWindowStaysOpenAcrossScreens) {
   WalletApp app;
-  app.wallet_keys = sample_keys();
+  app.session.wallet_keys = sample_keys();
   app.screen = Screen::Dashboard;
-  app.show_payment_qr = true;
+  app.session.show_payment_qr = true;
   choose_menu_entry(app, entry_for("⚙ Paramètres"), GuiContext{});
-  EXPECT_TRUE(app.show_payment_qr);
+  EXPECT_TRUE(app.session.show_payment_qr);
 }
 
 }  // namespace

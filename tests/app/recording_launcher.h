@@ -1,4 +1,5 @@
 // A task launcher that starts nothing and records what it was asked to start.
+// A recorded job can be run on the test's own thread with run().
 #pragma once
 
 #include <stdexcept>
@@ -6,57 +7,37 @@
 #include <vector>
 
 #include "app/state/task_launcher.h"
+#include "primitives/records/wallet_records.h"
 
 namespace orbanite::app::testing {
 
 struct RecordingLauncher final : TaskLauncher {
   struct Started {
-    std::string kind;
-    std::string detail;  // the wallet's address, or the password given
+    JobSlot slot;
+    Job job;
     TaskEndHandle end;
-    std::optional<UiSender> sender;
   };
   std::vector<Started> started;
   bool accept = true;  // false: every start fails
   bool throw_on_start = false;
 
-  std::size_t count(std::string_view kind) const {
+  std::size_t count(JobSlot slot) const {
     std::size_t n = 0;
-    for (const auto& s : started) n += s.kind == kind;
+    for (const auto& s : started) n += s.slot == slot;
     return n;
   }
 
-  bool record(std::string kind, std::string detail, TaskEndHandle end, const UiSender& sender) {
+  bool start(JobSlot slot, Job job, TaskEndHandle end) override {
     if (throw_on_start) throw std::runtime_error("start failed");
     if (!accept) return false;
-    started.push_back({std::move(kind), std::move(detail), std::move(end), sender});
+    started.push_back({slot, std::move(job), std::move(end)});
     return true;
   }
 
-  bool refresh_wallet(WalletKeys keys, double, UiSender sender, GuiContext, TaskEndHandle end) override {
-    return record("wallet", keys.orba_address, std::move(end), sender);
-  }
-  bool build_history(WalletKeys keys, UiSender sender, GuiContext, TaskEndHandle end) override {
-    return record("history", keys.orba_address, std::move(end), sender);
-  }
-  bool scan_messages(WalletKeys keys, UiSender sender, GuiContext, TaskEndHandle end) override {
-    return record("inbox", keys.orba_address, std::move(end), sender);
-  }
-  bool swap_watchtower(std::string, std::string orba_address, SwapSecrets, std::set<std::string>, UiSender sender,
-                       GuiContext, TaskEndHandle end) override {
-    return record("dex", orba_address, std::move(end), sender);
-  }
-  bool unlock(SecretString password, UiSender sender) override {
-    return record("unlock", password.str(), nullptr, sender);
-  }
-  bool create_vault(SecretString password, UiSender sender) override {
-    return record("create", password.str(), nullptr, sender);
-  }
-  bool restore_vault(SecretString phrase, SecretString password, UiSender sender) override {
-    return record("restore", phrase.str(), nullptr, sender);
-  }
-  bool reveal_seed(SecretString password, UiSender sender) override {
-    return record("reveal", password.str(), nullptr, sender);
+  // Runs the `i`-th recorded job here, then marks its end, as the runtime would.
+  void run(std::size_t i) {
+    started.at(i).job();
+    started.at(i).end->mark();
   }
 };
 

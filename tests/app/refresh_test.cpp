@@ -39,10 +39,10 @@ class RefreshTest : public ::testing::Test {
 };
 
 TEST_F(RefreshTest, PeriodicStepStartsTheBalanceRefreshOncePerPeriod) {
-  app.wallet_keys = sample_keys();
+  app.session.wallet_keys = sample_keys();
   periodic_refresh(app, gui, now);
   periodic_refresh(app, gui, now + 5s);
-  EXPECT_EQ(launcher.count("wallet"), 1u);
+  EXPECT_EQ(launcher.count(JobSlot::kWalletRefresh), 1u);
   EXPECT_TRUE(app.sync_busy);
   // The result clears the flag; the next period starts another.
   app.ui_sender.send(UiMessage::WalletRefreshed{});
@@ -50,7 +50,7 @@ TEST_F(RefreshTest, PeriodicStepStartsTheBalanceRefreshOncePerPeriod) {
   drain_ui_channel(app, gui);
   EXPECT_FALSE(app.sync_busy);
   periodic_refresh(app, gui, now + 15s);
-  EXPECT_EQ(launcher.count("wallet"), 2u);
+  EXPECT_EQ(launcher.count(JobSlot::kWalletRefresh), 2u);
 }
 
 TEST_F(RefreshTest, WithoutAWalletNothingStartsAndNoFlagIsRaised) {
@@ -65,18 +65,20 @@ TEST_F(RefreshTest, WithoutAWalletNothingStartsAndNoFlagIsRaised) {
 }
 
 TEST_F(RefreshTest, APendingFlagBlocksASecondRefreshOfItsKind) {
-  app.wallet_keys = sample_keys();
+  app.session.wallet_keys = sample_keys();
   for (int i = 0; i < 3; ++i) {
     refresh_wallet(app, gui);
     refresh_history(app, gui);
     refresh_inbox(app, gui);
     refresh_dex(app, gui);
   }
-  for (const char* kind : {"wallet", "history", "inbox", "dex"}) EXPECT_EQ(launcher.count(kind), 1u) << kind;
+  for (JobSlot slot : {JobSlot::kWalletRefresh, JobSlot::kHistory, JobSlot::kInbox, JobSlot::kDex}) {
+    EXPECT_EQ(launcher.count(slot), 1u) << static_cast<int>(slot);
+  }
 }
 
 TEST_F(RefreshTest, AStartThatFailsLeavesTheFlagClear) {
-  app.wallet_keys = sample_keys();
+  app.session.wallet_keys = sample_keys();
   launcher.accept = false;
   refresh_wallet(app, gui);
   refresh_history(app, gui);
@@ -84,7 +86,7 @@ TEST_F(RefreshTest, AStartThatFailsLeavesTheFlagClear) {
 }
 
 TEST_F(RefreshTest, ARefreshThatEndsWithoutItsMessageFreesItsFlag) {
-  app.wallet_keys = sample_keys();
+  app.session.wallet_keys = sample_keys();
   refresh_history(app, gui);
   ASSERT_TRUE(app.history_busy);
   // The history task reports a failure instead of its list, then ends.
@@ -96,11 +98,11 @@ TEST_F(RefreshTest, ARefreshThatEndsWithoutItsMessageFreesItsFlag) {
   EXPECT_FALSE(app.history_busy);
   EXPECT_EQ(app.status_line, "Erreur JSON history offline");
   refresh_history(app, gui);
-  EXPECT_EQ(launcher.count("history"), 2u);
+  EXPECT_EQ(launcher.count(JobSlot::kHistory), 2u);
 }
 
 TEST_F(RefreshTest, AnEndSeenBeforeTheDrainNeverClearsANewerRefresh) {
-  app.wallet_keys = sample_keys();
+  app.session.wallet_keys = sample_keys();
   refresh_wallet(app, gui);
   // The old refresh's result and end arrive; while the frame applies them an
   // unlock starts a new refresh, which must keep its flag.
@@ -108,15 +110,15 @@ TEST_F(RefreshTest, AnEndSeenBeforeTheDrainNeverClearsANewerRefresh) {
   app.ui_sender.send(UiMessage::Unlocked{sample_keys("B")});
   launcher.started.back().end->mark();
   drain_ui_channel(app, gui);
-  EXPECT_EQ(launcher.count("wallet"), 2u);
+  EXPECT_EQ(launcher.count(JobSlot::kWalletRefresh), 2u);
   EXPECT_TRUE(app.sync_busy);
 }
 
 TEST_F(RefreshTest, ARefreshOfAClosedWalletKeepsItsFlagUntilItEndsButItsResultIsDropped) {
-  app.wallet_keys = sample_keys("A");
+  app.session.wallet_keys = sample_keys("A");
   app.screen = Screen::Dex;
+  const UiSender stale_sender = app.ui_sender;  // the one the pass was given
   refresh_dex(app, gui);
-  const UiSender stale_sender = *launcher.started.back().sender;
   for (const auto& entry : menu_entries()) {
     if (entry.label == "❌ Verrouiller") choose_menu_entry(app, entry, gui);
   }
@@ -124,24 +126,24 @@ TEST_F(RefreshTest, ARefreshOfAClosedWalletKeepsItsFlagUntilItEndsButItsResultIs
   stale_sender.send(UiMessage::DexLoaded{{Order{}}, {}});
   launcher.started.back().end->mark();
   drain_ui_channel(app, gui);
-  EXPECT_TRUE(app.order_book.empty());
+  EXPECT_TRUE(app.session.order_book.empty());
   EXPECT_FALSE(app.dex_busy);
 }
 
 TEST_F(RefreshTest, DexRefreshMergesTheSwapSecretsFileEvenWhileLocked) {
   data_home.write_wallet_file("Principal_swap_secrets.json", R"({"h1":"s1","h2":"s2"})");
-  app.swap_secrets["h1"] = "ancien";
-  app.swap_secrets["h3"] = "s3";
+  app.session.swap_secrets["h1"] = SecretString("ancien");
+  app.session.swap_secrets["h3"] = SecretString("s3");
   refresh_dex(app, gui);
-  EXPECT_EQ(app.swap_secrets.at("h1"), "s1");
-  EXPECT_EQ(app.swap_secrets.at("h2"), "s2");
-  EXPECT_EQ(app.swap_secrets.at("h3"), "s3");
+  EXPECT_EQ(app.session.swap_secrets.at("h1").view(), "s1");
+  EXPECT_EQ(app.session.swap_secrets.at("h2").view(), "s2");
+  EXPECT_EQ(app.session.swap_secrets.at("h3").view(), "s3");
   EXPECT_FALSE(app.dex_busy);
 
   for (const char* broken : {"[1,2]", "{\"h9\": 3}", "pas du json"}) {
     data_home.write_wallet_file("Principal_swap_secrets.json", broken);
     refresh_dex(app, gui);
-    EXPECT_EQ(app.swap_secrets.size(), 3u) << broken;
+    EXPECT_EQ(app.session.swap_secrets.size(), 3u) << broken;
   }
 }
 

@@ -11,9 +11,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// However a refresh task ends, its end is signalled, so its busy flag can
+// However a job ends, its end is signalled, so its busy flag can
 // never stay set for ever.
-TEST(SpawnRefresh, SignalsTheEndHoweverTheTaskEnds) {
+TEST(RuntimeLauncher, SignalsTheEndHoweverTheTaskEnds) {
   struct Case {
     const char* name;
     std::function<void()> body;
@@ -26,17 +26,19 @@ TEST(SpawnRefresh, SignalsTheEndHoweverTheTaskEnds) {
   TaskRuntime runtime(2);
   for (const auto& c : cases) {
     auto end = std::make_shared<TaskEnd>();
-    ASSERT_TRUE(spawn_refresh(runtime, end, c.body)) << c.name;
+    RuntimeTaskLauncher launcher(runtime);
+    ASSERT_TRUE(launcher.start(JobSlot::kWalletRefresh, c.body, end)) << c.name;
     ASSERT_TRUE(runtime.wait_idle(10s)) << c.name;
     EXPECT_TRUE(end->ended()) << c.name;
   }
 }
 
-TEST(SpawnRefresh, ARefusedTaskIsReported) {
+TEST(RuntimeLauncher, ARefusedTaskIsReported) {
   TaskRuntime runtime(1);
   runtime.shutdown();
   auto end = std::make_shared<TaskEnd>();
-  EXPECT_FALSE(spawn_refresh(runtime, end, [] {}));
+  RuntimeTaskLauncher launcher(runtime);
+  EXPECT_FALSE(launcher.start(JobSlot::kWalletRefresh, [] {}, end));
   EXPECT_FALSE(end->ended());
 }
 

@@ -22,11 +22,10 @@ TEST(AppState, StartsWithTheDocumentedDefaults) {
     std::string value;
     std::string expected;
   } texts_cases[] = {
-      {"send_asset", app.send_asset, "ORBA"},          {"history_network", app.history_network, "L1"},
-      {"dex_side", app.dex_side, "buy"},               {"messages_tab", app.messages_tab, "inbox"},
-      {"ons_record_kind", app.ons_record_kind, "wallet"}, {"domain_amount", app.domain_amount, "0.0000015"},
-      {"status_line", app.status_line, ""},            {"send_recipient", app.send_recipient, ""},
-      {"domain_check_text", app.domain_check_text, ""},
+      {"history_network", app.session.history_network, "L1"},
+      {"ons_record_kind", app.session.ons_record_kind, "wallet"}, {"domain_amount", app.session.domain_amount, "0.0000015"},
+      {"status_line", app.status_line, ""},            {"send_recipient", app.session.send_recipient, ""},
+      {"domain_check_text", app.session.domain_check_text, ""},
   };
   for (const auto& c : texts_cases) EXPECT_EQ(c.value, c.expected) << c.member;
 
@@ -37,22 +36,25 @@ TEST(AppState, StartsWithTheDocumentedDefaults) {
   } flag_cases[] = {
       {"sync_busy", app.sync_busy, false},         {"history_busy", app.history_busy, false},
       {"dex_busy", app.dex_busy, false},           {"inbox_busy", app.inbox_busy, false},
-      {"seed_revealed", app.seed_revealed, false}, {"show_seed_window", app.show_seed_window, false},
-      {"show_payment_qr", app.show_payment_qr, false}, {"dark_mode", app.dark_mode, true},
-      {"send_from_l2", app.send_from_l2, false},   {"send_to_l2", app.send_to_l2, false},
-      {"message_on_l2", app.message_on_l2, true},  {"notary_on_l2", app.notary_on_l2, true},
+      {"seed_revealed", app.session.seed_revealed, false}, {"show_seed_window", app.session.show_seed_window, false},
+      {"show_payment_qr", app.session.show_payment_qr, false}, {"dark_mode", app.dark_mode, true},
+      {"send_from_l2", app.session.send_from_l2, false},   {"send_to_l2", app.session.send_to_l2, false},
+      {"message_on_l2", app.session.message_on_l2, true},  {"notary_on_l2", app.session.notary_on_l2, true},
   };
   for (const auto& c : flag_cases) EXPECT_EQ(c.value, c.expected) << c.member;
 
-  EXPECT_FALSE(app.wallet_keys.has_value());
+  EXPECT_FALSE(app.session.wallet_keys.has_value());
   EXPECT_FALSE(app.last_refresh.has_value());
-  EXPECT_TRUE(app.password_input.empty() && app.revealed_phrase.empty() && app.restore_phrase.empty());
-  EXPECT_TRUE(app.history.empty() && app.order_book.empty() && app.my_swaps.empty() && app.inbox.empty());
-  EXPECT_TRUE(app.swap_secrets.empty() && app.completed_swaps.empty());
-  EXPECT_EQ(app.l1_balance + app.l2_balance + app.btc_balance + app.ons_balance, 0);
+  EXPECT_TRUE(app.password_input.empty() && app.session.revealed_phrase.empty() && app.restore_phrase.empty());
+  EXPECT_TRUE(app.session.history.empty() && app.session.order_book.empty() && app.session.my_swaps.empty() && app.session.inbox.empty());
+  EXPECT_TRUE(app.session.swap_secrets.empty() && app.session.completed_swaps.empty());
+  EXPECT_EQ(app.session.l1_balance + app.session.l2_balance + app.session.btc_balance + app.session.ons_balance, 0);
   EXPECT_EQ(app.coin_price_usd + app.btc_price_usd, 0);
   EXPECT_EQ(app.supply + app.jackpot + app.chain_height, 0u);
-  EXPECT_EQ(app.welcome_view, 0);
+  EXPECT_EQ(app.welcome_view, WelcomeView::kChoice);
+  EXPECT_EQ(app.session.send_asset, SendAsset::kOrba);
+  EXPECT_EQ(app.session.dex_side, DexSide::kBuy);
+  EXPECT_EQ(app.session.messages_tab, MessagesTab::kInbox);
   EXPECT_EQ(app.ui_receiver.pending(), 0u);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <string>
 
 namespace orbanite {
@@ -34,7 +36,7 @@ TEST(WalletKeysJson, WritesTheVaultPlaintextAndReadsItBack) {
   EXPECT_EQ(*back, keys);
 
   // Texts made only of bytes that need escapes take six bytes per byte.
-  WalletKeys escaped = keys;
+  WalletKeys escaped = keys.clone();
   escaped.mnemonic = std::string(300, '\x01');
   escaped.kyber_secret_hex = std::string(300, '"');
   const std::string escaped_text = escaped.to_json();
@@ -121,8 +123,10 @@ TEST(WalletKeys, CopiesAreIndependentAndMovesLeaveNoSecretBehind) {
   assigned = std::move(moved);
   EXPECT_EQ(assigned.master_seed_hex, "00ff");
   EXPECT_TRUE(moved.master_seed_hex.empty());  // NOLINT(bugprone-use-after-move)
-  assigned = original;
+  assigned = original.clone();
   EXPECT_EQ(assigned, original);
+  static_assert(!std::is_copy_constructible_v<WalletKeys> && !std::is_copy_assignable_v<WalletKeys>,
+                "keys are copied with clone() only");
 }
 
 TEST(WalletCacheJson, EmptyCacheAndItsSetsAndMap) {
@@ -308,12 +312,20 @@ TEST(OnsRequestJson, ActionByNameAndSignatureAsOneEscapedText) {
 }
 
 TEST(SwapSecretsJson, WrittenAsOneObjectAndReadBack) {
-  const SwapSecrets secrets = {{"h1", "s1"}, {"h2", "s2"}};
+  SwapSecrets secrets;
+  secrets.emplace("h2", SecretString("s2"));
+  secrets.emplace("h1", SecretString("s1"));
   const std::string text = write_swap_secrets(secrets);
-  EXPECT_TRUE(text == R"({"h1":"s1","h2":"s2"})" || text == R"({"h2":"s2","h1":"s1"})") << text;
+  EXPECT_EQ(text, R"({"h1":"s1","h2":"s2"})");
   const auto back = read_swap_secrets(text);
   ASSERT_TRUE(back) << back.error();
-  EXPECT_EQ(*back, secrets);
+  ASSERT_EQ(back->size(), 2u);
+  EXPECT_EQ(back->at("h1").view(), "s1");
+  EXPECT_EQ(back->at("h2").view(), "s2");
+  // Copies are explicit and independent.
+  SwapSecrets copy = clone_swap_secrets(secrets);
+  copy.at("h1").wipe();
+  EXPECT_EQ(secrets.at("h1").view(), "s1");
   EXPECT_EQ(write_swap_secrets({}), "{}");
   EXPECT_FALSE(read_swap_secrets(R"({"h":1})"));
   EXPECT_FALSE(read_swap_secrets(R"(["h"])"));

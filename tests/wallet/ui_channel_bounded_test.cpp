@@ -56,7 +56,7 @@ TEST(UiChannel, SendAfterTheReceiverIsGoneGivesTheMessageBack) {
   WalletKeys keys;
   keys.orba_address = "adresse";
   keys.wots_index = 12;
-  auto outcome = sender.send(UiMessage::Unlocked{keys});
+  auto outcome = sender.send(UiMessage::Unlocked{std::move(keys)});
   ASSERT_FALSE(outcome.delivered());
   ASSERT_TRUE(outcome.returned.has_value());
   auto* unlocked = outcome.returned->get_if<UiMessage::Unlocked>();

@@ -62,8 +62,8 @@ TEST_F(VaultTasks, CreateThenUnlockThenReveal) {
   EXPECT_EQ(unlocked.keys, created.keys);
 
   const auto revealed =
-      only<UiMessage::Success>([&](UiSender s) { reveal_seed_task("Principal", secret("pw"), std::move(s)); });
-  EXPECT_EQ(revealed.text, "SEED_SHOW:" + created.keys.mnemonic);
+      only<UiMessage::SeedRevealed>([&](UiSender s) { reveal_seed_task("Principal", secret("pw"), std::move(s)); });
+  EXPECT_EQ(revealed.phrase.view(), created.keys.mnemonic);
 }
 
 TEST_F(VaultTasks, WrongPasswordAndMissingVault) {

@@ -44,7 +44,7 @@ void unlock_task(std::string wallet, SecretString password, UiSender sender) {
 void reveal_seed_task(std::string wallet, SecretString password, UiSender sender) {
   const Result<WalletKeys> keys = open_vault(wallet, password.view());
   if (!keys.ok()) return send(sender, UiMessage::Failure{std::string(kRevealFailedText)});
-  send(sender, UiMessage::Success{std::string(kSeedShowTag) + keys->mnemonic});
+  send(sender, UiMessage::SeedRevealed{SecretString(keys->mnemonic)});
 }
 
 }  // namespace orbanite::vault

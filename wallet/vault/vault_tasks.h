@@ -12,8 +12,6 @@
 
 namespace orbanite::vault {
 
-// "SEED_SHOW:" and the 48 words: the reveal's success text.
-inline constexpr std::string_view kSeedShowTag = "SEED_SHOW:";
 inline constexpr std::string_view kRevealFailedText = "❌ Mot de passe incorrect";
 
 // A new wallet saved under `wallet`: Unlocked with its keys, or Failure.
@@ -23,8 +21,8 @@ void create_vault_task(std::string wallet, SecretString password, UiSender sende
 void restore_vault_task(std::string wallet, SecretString phrase, SecretString password, UiSender sender);
 // Unlocked with the keys of the vault, or Failure with the vault's error text.
 void unlock_task(std::string wallet, SecretString password, UiSender sender);
-// Success "SEED_SHOW:{words}", or Failure "❌ Mot de passe incorrect" whatever
-// went wrong.
+// SeedRevealed with the 48 words, or Failure "❌ Mot de passe incorrect"
+// whatever went wrong.
 void reveal_seed_task(std::string wallet, SecretString password, UiSender sender);
 
 }  // namespace orbanite::vault

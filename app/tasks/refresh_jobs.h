@@ -1,0 +1,28 @@
+// The bodies of the four refreshes, each with what it needs captured.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "app/state/task_launcher.h"
+#include "primitives/records/wallet_records.h"
+#include "wallet/runtime/gui_context.h"
+#include "wallet/runtime/ui_channel.h"
+
+namespace orbanite::app {
+
+// The balances the dashboard shows now: a refresh that cannot reach the
+// node keeps them.
+struct HeldBalances {
+  double l1_balance = 0;
+  double l2_balance = 0;
+  double btc_balance = 0;
+};
+
+Job wallet_refresh_job(WalletKeys keys, HeldBalances held, UiSender sender, GuiContext gui);
+Job history_job(WalletKeys keys, UiSender sender, GuiContext gui);
+Job inbox_job(WalletKeys keys, UiSender sender, GuiContext gui);
+Job watchtower_job(std::string btc_address, std::string orba_address, SwapSecrets secrets,
+                   std::set<std::string> completed_swaps, UiSender sender, GuiContext gui);
+
+}  // namespace orbanite::app
