@@ -60,14 +60,28 @@ PhraseCheck check_phrase(std::string_view phrase) {
 }
 
 void open_wallet(WalletApp& app, const std::string& name) {
+  app.deletion_armed.reset();
   if (!set_active_wallet(name)) return;
   change_screen(app, Screen::Unlock);
   app.status_line.clear();
 }
 
+void request_wallet_deletion(WalletApp& app, const std::string& name) {
+  app.deletion_armed = name;
+  app.status_line = texts::kPickerConfirmHint;
+}
+
+void cancel_wallet_deletion(WalletApp& app) {
+  app.deletion_armed.reset();
+  app.status_line.clear();
+}
+
 void remove_wallet(WalletApp& app, const std::string& name) {
-  (void)delete_wallet(name);  // its own text is not shown
-  app.status_line = std::string(texts::kPickerDeletedBefore) + name + std::string(texts::kPickerDeletedAfter);
+  app.deletion_armed.reset();
+  const Result<std::string> removed = delete_wallet(name);
+  app.status_line = removed.ok()
+                        ? std::string(texts::kPickerDeletedBefore) + name + std::string(texts::kPickerDeletedAfter)
+                        : removed.error();
   reload_wallet_names(app);
 }
 

@@ -21,7 +21,13 @@ PhraseCheck check_phrase(std::string_view phrase);
 
 // "🔓 Ouvrir : {}": the wallet becomes current and its password is asked.
 void open_wallet(WalletApp& app, const std::string& name);
-// "🗑": the wallet's files are removed at once.
+// "🗑": asks for the confirming second click on a button that names the
+// wallet. Deleting a vault whose phrase was not written down loses the
+// wallet for good, so one click never does it.
+void request_wallet_deletion(WalletApp& app, const std::string& name);
+void cancel_wallet_deletion(WalletApp& app);
+// The second click: the wallet's files are removed, and the status line
+// says what the deletion reported (the files it could not remove included).
 void remove_wallet(WalletApp& app, const std::string& name);
 // "➕ Ajouter": a new wallet name becomes current and the welcome screen
 // opens. An empty alias, or one that cannot name files, does nothing.

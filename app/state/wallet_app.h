@@ -115,6 +115,8 @@ struct WalletApp {
   // The wallets found on disk, read when the picker opens and after a
   // change, never on every frame.
   std::vector<std::string> wallet_names;
+  // The wallet whose deletion waits for its confirming second click.
+  std::optional<std::string> deletion_armed;
 
   // Not part of what the screens show: where jobs are started, the end
   // signal of the job running on each slot, and each wallet's one-time key

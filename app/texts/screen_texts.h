@@ -29,6 +29,12 @@ inline constexpr std::string_view kPickerOpenPrefix = "🔓 Ouvrir : ";
 inline constexpr std::string_view kPickerDelete = "🗑";
 inline constexpr std::string_view kPickerDeletedBefore = "🗑 Portefeuille '";
 inline constexpr std::string_view kPickerDeletedAfter = "' supprimé.";
+// The second click that deletes: "⚠ Supprimer '{}' ?" names the wallet.
+inline constexpr std::string_view kPickerConfirmBefore = "⚠ Supprimer '";
+inline constexpr std::string_view kPickerConfirmAfter = "' ?";
+inline constexpr std::string_view kPickerCancel = "✖";
+inline constexpr std::string_view kPickerConfirmHint =
+    "⚠ Le coffre et les fichiers de ce portefeuille seront effacés : sans la phrase de 48 mots, il est perdu.";
 inline constexpr std::string_view kPickerCreateLabel = "Créer un nouveau portefeuille :";
 inline constexpr std::string_view kPickerAliasHint = "Ex: DeFi, Épargne...";
 inline constexpr std::string_view kPickerAdd = "➕ Ajouter";

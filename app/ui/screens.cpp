@@ -117,12 +117,23 @@ void vault_picker_screen(WalletApp& app, const Style& style) {
                                                   ImGui::GetStyle().ItemSpacing.x);
     const float row_width = open_width + ImGui::GetStyle().ItemSpacing.x + delete_width;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (ImGui::GetContentRegionAvail().x - row_width) * 0.5f));
-    if (button(concat({texts::kPickerOpenPrefix, name}), "open", ImVec2(open_width, 45))) open_wallet(app, name);
-    ImGui::SameLine();
-    ImGui::PushStyleColor(ImGuiCol_Button, kDarkRed);
-    const bool erase = button(texts::kPickerDelete, "delete", ImVec2(delete_width, 45));
-    ImGui::PopStyleColor();
-    if (erase) remove_wallet(app, name);
+    if (app.deletion_armed == name) {
+      ImGui::PushStyleColor(ImGuiCol_Button, kDarkRed);
+      const bool confirmed = button(concat({texts::kPickerConfirmBefore, name, texts::kPickerConfirmAfter}), "confirm",
+                                    ImVec2(open_width, 45));
+      ImGui::PopStyleColor();
+      ImGui::SameLine();
+      const bool cancelled = button(texts::kPickerCancel, "cancel", ImVec2(delete_width, 45));
+      if (confirmed) remove_wallet(app, name);
+      if (cancelled) cancel_wallet_deletion(app);
+    } else {
+      if (button(concat({texts::kPickerOpenPrefix, name}), "open", ImVec2(open_width, 45))) open_wallet(app, name);
+      ImGui::SameLine();
+      ImGui::PushStyleColor(ImGuiCol_Button, kDarkRed);
+      const bool erase = button(texts::kPickerDelete, "delete", ImVec2(delete_width, 45));
+      ImGui::PopStyleColor();
+      if (erase) request_wallet_deletion(app, name);
+    }
     ImGui::PopID();
     space(10);
   }

@@ -171,6 +171,26 @@ TEST_F(EntryTest, OpeningAndRemovingAWallet) {
   EXPECT_FALSE(std::filesystem::exists(data_home.wallet_folder() / "Voyage.vault"));
 }
 
+TEST_F(EntryTest, DeletingAWalletTakesASecondClickAndShowsWhatTheDeletionReported) {
+  data_home.write_wallet_file("Voyage.vault", "x");
+  reload_wallet_names(app);
+  request_wallet_deletion(app, "Voyage");
+  EXPECT_EQ(app.deletion_armed, "Voyage");
+  EXPECT_TRUE(std::filesystem::exists(data_home.wallet_folder() / "Voyage.vault"));  // one click deletes nothing
+  cancel_wallet_deletion(app);
+  EXPECT_FALSE(app.deletion_armed.has_value());
+  EXPECT_TRUE(std::filesystem::exists(data_home.wallet_folder() / "Voyage.vault"));
+
+  // A file that cannot be removed (a folder with content in its place) is named.
+  std::filesystem::create_directories(data_home.wallet_folder() / "Voyage.cache" / "dedans");
+  request_wallet_deletion(app, "Voyage");
+  remove_wallet(app, "Voyage");
+  EXPECT_FALSE(app.deletion_armed.has_value());
+  EXPECT_NE(app.status_line.find("Voyage.cache"), std::string::npos) << app.status_line;
+  EXPECT_EQ(app.status_line.find("supprimé."), std::string::npos) << app.status_line;
+  EXPECT_TRUE(app.wallet_names.empty());  // the vault itself went, so the list is read again without it
+}
+
 TEST_F(EntryTest, RevealPassesEvenAnEmptyPassword) {
   submit_reveal(app);
   EXPECT_EQ(app.status_line, "Vérification en cours...");
