@@ -34,6 +34,10 @@ constexpr float kTopPanelSpace = 5.0f;
 
 constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+constexpr ImGuiWindowFlags kScrollingPanelFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
+                                                  ImGuiWindowFlags_NoSavedSettings |
+                                                  ImGuiWindowFlags_NoBringToFrontOnFocus;
 
 void draw_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
   switch (app.screen) {
@@ -207,7 +211,9 @@ void draw_panels(WalletApp& app, const Style& style, const GuiContext& gui, cons
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
-  const bool open = ImGui::Begin("##central_panel", nullptr, kPanelFlags);
+  // The central panel scrolls: at the smallest window size a screen's lower
+  // buttons and status texts must stay reachable.
+  const bool open = ImGui::Begin("##central_panel", nullptr, kScrollingPanelFlags);
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
   if (open) screen_router(app, style, gui, background);

@@ -285,3 +285,25 @@ TEST(Drawing, AFrameThatThrowsIsRecoveredAndTheNextOneDraws) {
 
 }  // namespace
 }  // namespace orbanite::app
+
+namespace orbanite::app {
+namespace {
+
+// At the smallest window size the restore form runs past the lower edge:
+// the central panel must scroll to its button and status text.
+TEST(Drawing, TheCentralPanelScrollsAtTheSmallestWindowSize) {
+  testing::TempDataHome data_home;
+  HeadlessGui gui;
+  WalletApp app;
+  app.screen = Screen::Welcome;
+  app.welcome_view = WelcomeView::kRestore;
+  app.status_line = "❌ Vous devez fournir exactement 48 mots.";
+  for (int frame = 0; frame < 3; ++frame) gui.frame(app, 320, 480);
+  ImGuiWindow* panel = ImGui::FindWindowByName("##central_panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_GT(panel->ScrollMax.y, 0.0f);
+  EXPECT_TRUE(panel->ScrollbarY);
+}
+
+}  // namespace
+}  // namespace orbanite::app
