@@ -60,8 +60,9 @@ void welcome_create(WalletApp& app, const Style& style) {
   space(15);
   input_text("password", app.password_input, texts::kStrongPasswordHint, true);
   input_text("confirm", app.password_confirm, texts::kConfirmPasswordHint, true);
+  const bool enter = entered();
   space(20);
-  if (button(texts::kGenerateKeys, ImVec2(300, 40))) submit_create(app);
+  if (button(texts::kGenerateKeys, ImVec2(300, 40)) || enter) submit_create(app);
   status_line(app.status_line, kCyan, 10);
 }
 
@@ -94,8 +95,9 @@ void welcome_restore(WalletApp& app, const Style& style) {
   input_text("password", app.password_input, texts::kNewPasswordHint, true);
   space(5);
   input_text("confirm", app.password_confirm, texts::kConfirmHint, true);
+  const bool enter = entered();
   space(20);
-  if (button(texts::kRestoreVault, ImVec2(300, 40))) submit_restore(app);
+  if (button(texts::kRestoreVault, ImVec2(300, 40)) || enter) submit_restore(app);
   status_line(app.status_line, kCyan, 10);
 }
 
@@ -166,8 +168,9 @@ void unlock_screen(WalletApp& app, const Style& style) {
   heading(style, texts::kUnlockHeading);
   space(20);
   input_text("password", app.password_input, texts::kStrongPasswordHint, true);
+  const bool enter = entered();
   space(20);
-  if (button(texts::kOpenVault)) submit_unlock(app);
+  if (button(texts::kOpenVault) || enter) submit_unlock(app);
   status_line(app.status_line, kRed, 10);
 }
 

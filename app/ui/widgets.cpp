@@ -156,6 +156,15 @@ bool input_multiline(std::string_view id, SecretString& value, std::string_view 
   return edit(id, value.mutable_str(), hint, 0, size, true);
 }
 
+bool entered() {
+  if (!ImGui::IsItemDeactivated()) return false;
+  for (ImGuiKey key : {ImGuiKey_Enter, ImGuiKey_KeyPadEnter}) {
+    const int index = ImGui::GetKeyIndex(key);
+    if (index >= 0 && ImGui::IsKeyPressed(index, false)) return true;
+  }
+  return false;
+}
+
 void status_line(std::string_view line, const ImVec4& other, float space_before) {
   if (line.empty() || line.starts_with(texts::kSeedHandBack)) return;
   space(space_before);

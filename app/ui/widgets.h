@@ -62,6 +62,11 @@ bool input_text(std::string_view id, SecretString& value, std::string_view hint,
                 float width = 0);
 bool input_multiline(std::string_view id, SecretString& value, std::string_view hint, ImVec2 size);
 
+// True right after Enter was pressed in the field drawn last: the toolkit
+// leaves a single-line field on Enter. A form with one button treats it as
+// a press of that button.
+bool entered();
+
 // The status line of a screen: green when it begins with "✅", otherwise in
 // `other`. Nothing is drawn for an empty line or the seed hand-back.
 void status_line(std::string_view line, const ImVec4& other, float space_before);

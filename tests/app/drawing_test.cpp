@@ -307,3 +307,44 @@ TEST(Drawing, TheCentralPanelScrollsAtTheSmallestWindowSize) {
 
 }  // namespace
 }  // namespace orbanite::app
+
+namespace orbanite::app {
+namespace {
+
+// Enter in the unlock screen's password field presses its only button.
+TEST(Drawing, EnterInThePasswordFieldUnlocks) {
+  testing::TempDataHome data_home;
+  HeadlessGui gui;
+  testing::RecordingLauncher launcher;
+  WalletApp app;
+  app.tasks = &launcher;
+  app.screen = Screen::Unlock;
+  app.password_input.mutable_str() = "secret";
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Enter] = 13;
+  gui.frame(app, 400);
+  // Focus the field, then press Enter.
+  ImGui::SetActiveID(0, nullptr);
+  ImGuiWindow* panel = ImGui::FindWindowByName("##central_panel");
+  ASSERT_NE(panel, nullptr);
+  bool found = false;
+  for (float y = panel->Pos.y; y < panel->Pos.y + panel->Size.y && !found; y += 4) {
+    io.MousePos = ImVec2(200, y);
+    io.MouseDown[0] = true;
+    gui.frame(app, 400);
+    io.MouseDown[0] = false;
+    gui.frame(app, 400);
+    found = ImGui::GetActiveID() != 0 && ImGui::GetCurrentContext()->ActiveIdIsAlive == ImGui::GetActiveID();
+  }
+  ASSERT_TRUE(found) << "no field took the focus";
+  ASSERT_EQ(launcher.count(JobSlot::kVault), 0u);
+  io.KeysDown[13] = true;
+  gui.frame(app, 400);
+  io.KeysDown[13] = false;
+  gui.frame(app, 400);
+  EXPECT_EQ(launcher.count(JobSlot::kVault), 1u);
+  EXPECT_EQ(app.status_line, "Déchiffrement en cours...");
+}
+
+}  // namespace
+}  // namespace orbanite::app
