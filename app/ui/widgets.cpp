@@ -134,9 +134,18 @@ bool button(std::string_view label, std::string_view id, ImVec2 size) {
   ImGui::PopID();
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();
-  ImGui::RenderTextClipped(ImVec2(min.x + style.FramePadding.x, min.y + style.FramePadding.y),
-                           ImVec2(max.x - style.FramePadding.x, max.y - style.FramePadding.y), label.data(),
-                           label.data() + label.size(), &label_size, style.ButtonTextAlign);
+  const ImVec2 text_min(min.x + style.FramePadding.x, min.y + style.FramePadding.y);
+  const ImVec2 text_max(max.x - style.FramePadding.x, max.y - style.FramePadding.y);
+  if (label_size.x > text_max.x - text_min.x) {
+    // Too long for the button (a long wallet name): cut at a whole
+    // character and end with an ellipsis.
+    const float top = text_min.y + std::max(0.0f, (text_max.y - text_min.y - label_size.y) * style.ButtonTextAlign.y);
+    ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), ImVec2(text_min.x, top), ImVec2(text_max.x, text_max.y),
+                              text_max.x, text_max.x, label.data(), label.data() + label.size(), &label_size);
+  } else {
+    ImGui::RenderTextClipped(text_min, text_max, label.data(), label.data() + label.size(), &label_size,
+                             style.ButtonTextAlign);
+  }
   return clicked;
 }
 
