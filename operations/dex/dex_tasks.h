@@ -1,7 +1,8 @@
 // The one-shot order-book and HTLC tasks of the DEX screen, and the filter
 // that tells which published swaps are the wallet's. Each task makes one
 // request through the node endpoints and gives one outcome; none reads or
-// writes a file.
+// writes a file. The seller's ORBA lock is not here: it is a transfer of the
+// swap's flames with the HTLC lock and hash, built with the transfer.
 #pragma once
 
 #include <cstdint>

@@ -234,18 +234,18 @@ TEST_F(BtcPaymentTest, NothingIsAskedForAPaymentOfNothingOrABadSeed) {
   serve_utxos({100000});
   const struct {
     double amount;
-    std::string_view seed;
+    std::string seed;
     std::string text;
   } cases[] = {
-      {0.0, kSeedHex, std::string(texts::kZeroAmount)},
-      {-0.0, kSeedHex, std::string(texts::kZeroAmount)},
-      {0.000000004, kSeedHex, std::string(texts::kZeroAmount)},  // rounds to 0 satoshis
-      {-0.001, kSeedHex, "❌ Montant négatif : un montant est positif ou nul."},
-      {std::nan(""), kSeedHex, "❌ Montant invalide : ce n'est pas un nombre (séparateur décimal : le point)."},
-      {std::numeric_limits<double>::infinity(), kSeedHex,
+      {0.0, std::string(kSeedHex), std::string(texts::kZeroAmount)},
+      {-0.0, std::string(kSeedHex), std::string(texts::kZeroAmount)},
+      {0.000000004, std::string(kSeedHex), std::string(texts::kZeroAmount)},  // rounds to 0 satoshis
+      {-0.001, std::string(kSeedHex), "❌ Montant négatif : un montant est positif ou nul."},
+      {std::nan(""), std::string(kSeedHex), "❌ Montant invalide : ce n'est pas un nombre (séparateur décimal : le point)."},
+      {std::numeric_limits<double>::infinity(), std::string(kSeedHex),
        "❌ Montant invalide : ce n'est pas un nombre (séparateur décimal : le point)."},
-      {1e12, kSeedHex, "❌ Montant trop grand."},
-      {0.001, kSeedHex.substr(1), std::string(texts::kInvalidSeed)},                   // odd length
+      {1e12, std::string(kSeedHex), "❌ Montant trop grand."},
+      {0.001, std::string(kSeedHex.substr(1)), std::string(texts::kInvalidSeed)},                   // odd length
       {0.001, "zz" + std::string(kSeedHex.substr(2)), std::string(texts::kInvalidSeed)},  // not hex
       {0.001, "", std::string(texts::kInvalidSeed)},
       {0.001, "00ff", std::string(texts::kInvalidSeed)},  // no BIP32 seed: refused, not fatal
@@ -286,6 +286,21 @@ TEST_F(BtcPaymentTest, UtxoAnswersThatCannotBeSpent) {
     EXPECT_EQ(outcome.text, c.text) << c.answer.body;
   }
   EXPECT_TRUE(broadcast_bodies.empty());
+}
+
+TEST_F(BtcPaymentTest, UtxosAreAskedForTheSeedsOwnBip84Address) {
+  const auto vectors = nlohmann::json::parse(testing::read_vector_file("bip84-testnet.json"));
+  ASSERT_GE(vectors.size(), 2u);
+  for (const auto& v : vectors) {
+    const std::string address = v.at("address").get<std::string>();
+    remote.on_node("GET", "/btc/utxos?address=" + address, FakeAnswer{200, "[]"});
+    remote.clear_requests();
+    const Outcome outcome = pay(0.001, std::string(kRecipient), v.at("seed_hex").get<std::string>());
+    EXPECT_EQ(outcome.text, texts::kInsufficientFunds) << address;
+    const auto seen = node_requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].target, "/api/btc/utxos?address=" + address);
+  }
 }
 
 TEST_F(BtcPaymentTest, FundsAreCheckedBeforeTheRecipient) {
