@@ -14,11 +14,11 @@ constexpr std::uint8_t kMainP2sh = 0x05;
 constexpr std::uint8_t kTestP2pkh = 0x6f;
 constexpr std::uint8_t kTestP2sh = 0xc4;
 
-struct SegwitPart {
+struct SegwitNetwork {
   std::string_view hrp;
   BtcNetwork network;
 };
-constexpr std::array<SegwitPart, 3> kSegwitParts = {{
+constexpr std::array<SegwitNetwork, 3> kSegwitNetworks = {{
     {"bc", BtcNetwork::kMain},
     {"tb", BtcNetwork::kTest},
     {"bcrt", BtcNetwork::kRegtest},
@@ -58,7 +58,7 @@ std::optional<BtcAddress> parse_base58(std::string_view text) {
 }
 
 std::optional<BtcAddress> parse_segwit(std::string_view text) {
-  for (const SegwitPart& part : kSegwitParts) {
+  for (const SegwitNetwork& part : kSegwitNetworks) {
     if (const auto program = segwit_address_decode(part.hrp, text)) {
       return BtcAddress{part.network, witness_output_script(program->version, program->program)};
     }
