@@ -17,6 +17,7 @@ packages=(
   fonts-noto-core fonts-symbola fonts-unifont
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev nlohmann-json3-dev
   xvfb xauth x11-utils imagemagick
+  python3
 )
 
 as_root() {
