@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "wallet/files/active_wallet.h"
+#include "wallet/tasks/scan_tasks.h"
 #include "wallet/vault/vault_tasks.h"
 
 namespace orbanite::app {
@@ -27,11 +28,26 @@ bool spawn_refresh(TaskRuntime& runtime, TaskEndHandle end, std::function<void()
       [end] { end->mark(); });
 }
 
-// The refresh tasks come with the chain scan and the swap operations; until
-// then a refresh starts nothing and its busy flag stays clear.
-bool RuntimeTaskLauncher::refresh_wallet(WalletKeys, double, UiSender, GuiContext, TaskEndHandle) { return false; }
-bool RuntimeTaskLauncher::build_history(WalletKeys, UiSender, GuiContext, TaskEndHandle) { return false; }
-bool RuntimeTaskLauncher::scan_messages(WalletKeys, UiSender, GuiContext, TaskEndHandle) { return false; }
+// The keys travel behind a shared pointer and are lent to the task, never copied.
+bool RuntimeTaskLauncher::refresh_wallet(WalletKeys keys, double btc_balance, UiSender sender, GuiContext gui,
+                                         TaskEndHandle end) {
+  auto held = share(std::move(keys));
+  // The launcher is handed only the BTC balance; the L1 and L2 figures the
+  // dashboard shows are to be passed here too, so that an unreachable node
+  // keeps them rather than showing 0.
+  PreviousBalances previous{0.0, 0.0, btc_balance};
+  return spawn_refresh(runtime_, std::move(end), [held, sender, gui, previous] {
+    refresh_wallet_task(*held, sender, gui, previous);
+  });
+}
+bool RuntimeTaskLauncher::build_history(WalletKeys keys, UiSender sender, GuiContext gui, TaskEndHandle end) {
+  auto held = share(std::move(keys));
+  return spawn_refresh(runtime_, std::move(end), [held, sender, gui] { build_history_task(*held, sender, gui); });
+}
+bool RuntimeTaskLauncher::scan_messages(WalletKeys keys, UiSender sender, GuiContext gui, TaskEndHandle end) {
+  auto held = share(std::move(keys));
+  return spawn_refresh(runtime_, std::move(end), [held, sender, gui] { scan_messages_task(*held, sender, gui); });
+}
 bool RuntimeTaskLauncher::swap_watchtower(std::string, std::string, SwapSecrets, std::set<std::string>, UiSender,
                                           GuiContext, TaskEndHandle) {
   return false;

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -64,6 +65,23 @@ std::optional<SecretBytes> aes256gcm_open(ByteView key, ByteView payload) {
       EVP_DecryptUpdate(ctx.get(), plaintext.data(), &written, ciphertext, static_cast<int>(ciphertext_size)) == 1 &&
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagBytes, tag) == 1 &&
       EVP_DecryptFinal_ex(ctx.get(), plaintext.data() + written, &final_written) == 1;
+  if (!ok) return std::nullopt;
+  return plaintext;
+}
+
+std::optional<SecretBytes> aes256gcm_peek_prefix(ByteView key, ByteView payload, std::size_t count) {
+  if (key.size() != kAesKeyBytes || payload.size() < kGcmNonceBytes + kGcmTagBytes || !fits_int(payload.size()))
+    return std::nullopt;
+  const std::size_t ciphertext_size = payload.size() - kGcmNonceBytes - kGcmTagBytes;
+  const std::size_t size = std::min(count, ciphertext_size);
+  CipherContext ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) return std::nullopt;
+  SecretBytes plaintext(size);
+  int written = 0;
+  const bool ok = EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), payload.data()) == 1 &&
+                  EVP_DecryptUpdate(ctx.get(), plaintext.data(), &written, payload.data() + kGcmNonceBytes,
+                                    static_cast<int>(size)) == 1 &&
+                  static_cast<std::size_t>(written) == size;
   if (!ok) return std::nullopt;
   return plaintext;
 }

@@ -1,5 +1,11 @@
 #include "wallet/files/wallet_cache_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "wallet/error/app_error.h"
@@ -22,6 +28,54 @@ Result<void> save_wallet_cache(std::string_view wallet, const WalletCache& cache
   auto path = wallet_cache_path(wallet);
   if (!path) return fail(path.error());
   return write_text_file(*path, cache.to_json());
+}
+
+void merge_wallet_cache(WalletCache& into, const WalletCache& other) {
+  into.last_scanned_height = std::max(into.last_scanned_height, other.last_scanned_height);
+  into.last_scanned_micro_index = std::max(into.last_scanned_micro_index, other.last_scanned_micro_index);
+  for (const auto& [capsule, payload] : other.my_decrypted_payloads) into.my_decrypted_payloads.emplace(capsule, payload);
+  into.known_spent_key_images.insert(other.known_spent_key_images.begin(), other.known_spent_key_images.end());
+  into.known_used_wots_pubkeys.insert(other.known_used_wots_pubkeys.begin(), other.known_used_wots_pubkeys.end());
+}
+
+namespace {
+
+// An exclusive flock on the wallet folder, released when dropped. Each
+// holder opens the folder itself, so threads of one process exclude each
+// other as separate processes do.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
+
+Result<void> save_wallet_cache_merged(std::string_view wallet, const WalletCache& cache) {
+  auto path = wallet_cache_path(wallet);
+  if (!path) return fail(path.error());
+  FolderLock lock(path->parent_path());
+  if (!lock.held()) return fail(os_error_text(errno));
+  WalletCache merged = cache;
+  merge_wallet_cache(merged, load_wallet_cache(wallet));
+  return write_text_file(*path, merged.to_json());
 }
 
 }  // namespace orbanite

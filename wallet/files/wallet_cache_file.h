@@ -17,4 +17,14 @@ WalletCache load_wallet_cache(std::string_view wallet);
 // callers may ignore it: the next scan rebuilds what was lost.
 Result<void> save_wallet_cache(std::string_view wallet, const WalletCache& cache);
 
+// `into` with what `other` holds added: the sets and the payload map united
+// (a payload both hold keeps `into`'s), each scan position the larger.
+void merge_wallet_cache(WalletCache& into, const WalletCache& other);
+
+// The save of a scan that may run beside others on the same wallet: under an
+// exclusive lock of the wallet folder (other threads and processes wait), the
+// cache in the file is read, `cache` merged over it, and the union written,
+// so no concurrent save drops what another added.
+Result<void> save_wallet_cache_merged(std::string_view wallet, const WalletCache& cache);
+
 }  // namespace orbanite
