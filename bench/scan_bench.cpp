@@ -251,28 +251,32 @@ void BM_RefreshNoNewBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_RefreshNoNewBlock)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Puts 10 new entries on the node, above its height.
+void serve_ten_new_blocks(Bench& b) {
+  static const Bytes mine = testing::wallet_public_key(b.keys);
+  static const Bytes other = testing::wallet_public_key(testing::sealer_wallet_keys(43));
+  std::vector<std::string> capsules;
+  std::mutex lock;
+  std::size_t count = 0;
+  const std::uint64_t first = b.node_height + 1;
+  std::string answer = "[";
+  for (std::uint64_t h = first; h < first + 10; ++h)
+    answer += (answer.size() > 1 ? "," : "") + make_block(h, mine, other, b.secret_key, capsules, lock, count);
+  answer += "]";
+  std::lock_guard hold(b.new_entries_lock);
+  b.new_entries = std::move(answer);
+  b.node_height = first + 9;
+}
+
 void BM_RefreshTenNewBlocks(benchmark::State& state) {
   Bench& b = bench();
   auto [sender, receiver] = make_ui_channel();
   refresh_wallet_task(b.keys, sender, GuiContext(), {});
-  const Bytes mine = testing::wallet_public_key(b.keys);
-  const Bytes other = testing::wallet_public_key(testing::sealer_wallet_keys(43));
-  std::vector<std::string> capsules;
-  std::mutex lock;
-  std::size_t count = 0;
   std::uint64_t written = 0;
+  double sync_s = 0, scan_s = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::uint64_t first = b.node_height + 1;
-    std::string answer = "[";
-    for (std::uint64_t h = first; h < first + 10; ++h)
-      answer += (answer.size() > 1 ? "," : "") + make_block(h, mine, other, b.secret_key, capsules, lock, count);
-    answer += "]";
-    {
-      std::lock_guard hold(b.new_entries_lock);
-      b.new_entries = answer;
-    }
-    b.node_height = first + 9;
+    serve_ten_new_blocks(b);
     const std::uint64_t before = fs::file_size(b.chain_path);
     state.ResumeTiming();
     refresh_wallet_task(b.keys, sender, GuiContext(), {});
@@ -280,10 +284,24 @@ void BM_RefreshTenNewBlocks(benchmark::State& state) {
     written = fs::file_size(b.chain_path) - before;
     while (receiver.try_receive()) {
     }
+    // The same again, timed in its two parts.
+    serve_ten_new_blocks(b);
+    const auto t0 = Clock::now();
+    auto view = sync_chain_view();
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(balances_from_chain("Principal", *view, b.node_height, b.keys));
+    const auto t2 = Clock::now();
+    sync_s += std::chrono::duration<double>(t1 - t0).count();
+    scan_s += std::chrono::duration<double>(t2 - t1).count();
     state.ResumeTiming();
   }
+  const double runs = static_cast<double>(state.iterations());
   state.counters["bytes_written"] = static_cast<double>(written);
   state.counters["new_entries_bytes"] = static_cast<double>(b.new_entries.size());
+  state.counters["sync_ms"] = sync_s * 1e3 / runs;
+  state.counters["scan_and_cache_save_ms"] = scan_s * 1e3 / runs;
+  state.counters["cache_file_MB"] =
+      static_cast<double>(fs::file_size(b.root / "data" / "orbanite_wallet" / "Principal.cache")) / 1048576.0;
 }
 BENCHMARK(BM_RefreshTenNewBlocks)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -328,5 +328,30 @@ TEST_F(ScanCacheSaveTest, RacingSavesAreMerged) {
   }
 }
 
+// A save that knows the file is still as it loaded it writes without reading
+// it again; one that finds the file changed since merges it in.
+TEST_F(ScanCacheSaveTest, TheLoadStampSparesTheReadOnlyWhileNothingElseSaved) {
+  WalletCache base;
+  base.known_spent_key_images = {"base"};
+  ASSERT_TRUE(save_wallet_cache("Principal", base));
+  WalletCacheStamp stamp;
+  WalletCache mine = load_wallet_cache("Principal", stamp);
+  ASSERT_TRUE(stamp.exists);
+  mine.known_spent_key_images.insert("mine");
+  WalletCache other = base;
+  other.known_used_wots_pubkeys = {"other"};
+  ASSERT_TRUE(save_wallet_cache_merged("Principal", other));
+  ASSERT_TRUE(save_wallet_cache_merged("Principal", mine, &stamp));
+  const WalletCache saved = load_wallet_cache("Principal");
+  EXPECT_EQ(saved.known_spent_key_images, (TextSet{"base", "mine"}));
+  EXPECT_EQ(saved.known_used_wots_pubkeys, TextSet{"other"});
+
+  WalletCacheStamp fresh;
+  WalletCache again = load_wallet_cache("Principal", fresh);
+  again.last_scanned_height = 9;
+  ASSERT_TRUE(save_wallet_cache_merged("Principal", again, &fresh));
+  EXPECT_EQ(load_wallet_cache("Principal"), again);
+}
+
 }  // namespace
 }  // namespace orbanite

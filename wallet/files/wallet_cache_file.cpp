@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,13 +67,30 @@ class FolderLock {
   int fd_ = -1;
 };
 
+WalletCacheStamp stamp_of(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::uint64_t>(info.st_size),
+          std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
 }  // namespace
 
-Result<void> save_wallet_cache_merged(std::string_view wallet, const WalletCache& cache) {
+WalletCache load_wallet_cache(std::string_view wallet, WalletCacheStamp& stamp) {
+  stamp = {};
+  if (auto path = wallet_cache_path(wallet)) stamp = stamp_of(*path);
+  return load_wallet_cache(wallet);
+}
+
+Result<void> save_wallet_cache_merged(std::string_view wallet, const WalletCache& cache,
+                                      const WalletCacheStamp* loaded) {
   auto path = wallet_cache_path(wallet);
   if (!path) return fail(path.error());
   FolderLock lock(path->parent_path());
   if (!lock.held()) return fail(os_error_text(errno));
+  const WalletCacheStamp now = stamp_of(*path);
+  if (loaded && loaded->exists && now == *loaded) return write_text_file(*path, cache.to_json());
   WalletCache merged = cache;
   merge_wallet_cache(merged, load_wallet_cache(wallet));
   return write_text_file(*path, merged.to_json());

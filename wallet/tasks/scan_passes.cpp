@@ -50,17 +50,27 @@ struct ClearForms {
   std::string_view bare;
 };
 
-void save_if_changed(std::string_view wallet, const WalletCache& cache, bool changed) {
-  if (changed) (void)save_wallet_cache_merged(wallet, cache);
-}
+// The scan cache of one pass: loaded at its start, saved (merged with what
+// other scans saved meanwhile) at its end when the pass changed it.
+struct PassCache {
+  explicit PassCache(std::string_view wallet) : wallet(wallet), cache(load_wallet_cache(wallet, stamp)) {}
+  void save_if_changed() const {
+    if (changed) (void)save_wallet_cache_merged(wallet, cache, &stamp);
+  }
+  std::string_view wallet;
+  WalletCacheStamp stamp;
+  WalletCache cache;
+  bool changed = false;
+};
 
 }  // namespace
 
 WalletBalances balances_from_chain(std::string_view wallet, const ChainView& view, std::uint64_t chain_height,
                                    const WalletKeys& keys) {
   const SecretBytes secret_key = secret_key_of(keys);
-  WalletCache cache = load_wallet_cache(wallet);
-  bool changed = false;
+  PassCache pass(wallet);
+  WalletCache& cache = pass.cache;
+  bool& changed = pass.changed;
   absorb_block_spends(view, cache, changed);
   const TextSet spent = cache.known_spent_key_images;
   const ClearForms clear(keys.orba_address);
@@ -85,14 +95,15 @@ WalletBalances balances_from_chain(std::string_view wallet, const ChainView& vie
                         if (spent.contains(output_key_image(output.kyber_capsule, secret_key))) return;
                         *sum += *amount;
                       });
-  save_if_changed(wallet, cache, changed);
+  pass.save_if_changed();
   return sums;
 }
 
 std::vector<InboxItem> inbox_from_chain(std::string_view wallet, const ChainView& view, const WalletKeys& keys) {
   const SecretBytes secret_key = secret_key_of(keys);
-  WalletCache cache = load_wallet_cache(wallet);
-  bool changed = false;
+  PassCache pass(wallet);
+  WalletCache& cache = pass.cache;
+  bool& changed = pass.changed;
   std::vector<InboxItem> items;
   scan_wallet_outputs(view, secret_key, cache, changed,
                       [&](const BlockEntry& entry, const OutputView& output, const std::string* payload) {
@@ -114,7 +125,7 @@ std::vector<InboxItem> inbox_from_chain(std::string_view wallet, const ChainView
                             std::string(kind), std::string(memo.substr(4)), block_date_text(entry.timestamp()),
                             entry.timestamp()});
                       });
-  save_if_changed(wallet, cache, changed);
+  pass.save_if_changed();
   std::stable_sort(items.begin(), items.end(),
                    [](const InboxItem& a, const InboxItem& b) { return a.timestamp > b.timestamp; });
   return items;
@@ -123,8 +134,9 @@ std::vector<InboxItem> inbox_from_chain(std::string_view wallet, const ChainView
 std::vector<HistoryEntry> history_from_blocks(std::string_view wallet, const ChainView& view, std::uint64_t tip,
                                               const WalletKeys& keys) {
   const SecretBytes secret_key = secret_key_of(keys);
-  WalletCache cache = load_wallet_cache(wallet);
-  bool changed = false;
+  PassCache pass(wallet);
+  WalletCache& cache = pass.cache;
+  bool& changed = pass.changed;
   absorb_block_spends(view, cache, changed);
   const TextSet spent = cache.known_spent_key_images;
   const ClearForms clear(keys.orba_address);
@@ -167,7 +179,7 @@ std::vector<HistoryEntry> history_from_blocks(std::string_view wallet, const Cha
                         }
                         lines[found->second].total_amount += orba;
                       });
-  save_if_changed(wallet, cache, changed);
+  pass.save_if_changed();
   std::stable_sort(lines.begin(), lines.end(),
                    [](const HistoryEntry& a, const HistoryEntry& b) { return a.timestamp > b.timestamp; });
   return lines;
