@@ -12,6 +12,10 @@
 //   RefreshTenNewBlocks the same with 10 new entries; bytes written onto the file
 //   WholeListRewrite    what rewriting the whole list costs (the form this replaces)
 //   WholeListReparse    what reading and parsing the whole text costs on each scan
+//   OpenForeignOutput   one trial open of another wallet's output, caches warm
+//   TrialOpenByKind     trial opens of the list, cold, the wallet's outputs and the others' apart
+//   LoopbackNodeRequest one node request on the fake: the floor under every refresh
+//   RefreshParts        the sync's fast path and the covered scan (cache load included)
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -342,9 +346,7 @@ void BM_WholeListReparse(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeListReparse)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-}  // namespace
 
-namespace {
 // One trial open of an output that is not the wallet's.
 void BM_OpenForeignOutput(benchmark::State& state) {
   const Bytes other = testing::wallet_public_key(testing::sealer_wallet_keys(43));
@@ -380,9 +382,7 @@ void BM_RefreshParts(benchmark::State& state) {
   state.counters["covered_scan_ms"] = scan_s * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RefreshParts)->Unit(benchmark::kMillisecond)->Iterations(10);
-}  // namespace
 
-namespace {
 // The cost of one trial open, apart for the wallet's outputs and the others'.
 void BM_TrialOpenByKind(benchmark::State& state) {
   Bench& b = bench();
