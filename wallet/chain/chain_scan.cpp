@@ -80,10 +80,16 @@ void scan_wallet_outputs(const ChainView& view, ByteView secret_key, WalletCache
       if (has_address_prefix(output.stealth_address)) trials.push_back(&output);
   });
   std::vector<std::optional<std::string>> opened(trials.size());
+  const std::size_t groups = (trials.size() + kTrialGroup - 1) / kTrialGroup;
   parallel_for(
-      trials.size(),
-      [&](std::size_t i) { opened[i] = open_sealed_output(trials[i]->kyber_capsule, trials[i]->aes_vault, secret_key); },
-      threads, 4);
+      groups,
+      [&](std::size_t group) {
+        const std::size_t first = group * kTrialGroup;
+        const std::size_t count = std::min(kTrialGroup, trials.size() - first);
+        open_sealed_outputs(std::span(trials).subspan(first, count), secret_key,
+                            std::span(opened).subspan(first, count));
+      },
+      threads);
 
   // Then the pass itself, in list order, storing each payload as it comes.
   std::uint64_t high_l1 = cache.last_scanned_height;

@@ -92,6 +92,12 @@ std::optional<std::string> open_sealed_output(std::string_view kyber_capsule, st
   return open_vault(confirmed->view(), *vault);
 }
 
+void open_sealed_outputs(std::span<const OutputView* const> outputs, ByteView secret_key,
+                         std::span<std::optional<std::string>> results) {
+  for (std::size_t i = 0; i < outputs.size() && i < results.size(); ++i)
+    results[i] = open_sealed_output(outputs[i]->kyber_capsule, outputs[i]->aes_vault, secret_key);
+}
+
 bool is_covered(const WalletCache& cache, bool is_l2, std::uint64_t position) {
   const std::uint64_t scanned = is_l2 ? cache.last_scanned_micro_index : cache.last_scanned_height;
   return position >= 1 && position <= scanned;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,13 @@ namespace orbanite {
 // thread-safe: the scans call it from many threads at once.
 std::optional<std::string> open_sealed_output(std::string_view kyber_capsule, std::string_view aes_vault,
                                               ByteView secret_key);
+
+// The same for a group of outputs, result i for output i. The scans hand the
+// outputs over in groups of kTrialGroup, so a KEM test that takes several
+// capsules at once fits in here alone.
+inline constexpr std::size_t kTrialGroup = 4;
+void open_sealed_outputs(std::span<const OutputView* const> outputs, ByteView secret_key,
+                         std::span<std::optional<std::string>> results);
 
 // Whether an entry at `position` of its kind is covered by the cache.
 bool is_covered(const WalletCache& cache, bool is_l2, std::uint64_t position);
