@@ -8,18 +8,13 @@
 #include "primitives/records/wallet_records.h"
 #include "wallet/runtime/gui_context.h"
 #include "wallet/runtime/ui_channel.h"
+#include "wallet/tasks/scan_tasks.h"
 
 namespace orbanite::app {
 
-// The balances the dashboard shows now: a refresh that cannot reach the
-// node keeps them.
-struct HeldBalances {
-  double l1_balance = 0;
-  double l2_balance = 0;
-  double btc_balance = 0;
-};
-
-Job wallet_refresh_job(WalletKeys keys, HeldBalances held, UiSender sender, GuiContext gui);
+// `previous`: the balances the dashboard shows now, which a refresh that
+// cannot reach the node keeps.
+Job wallet_refresh_job(WalletKeys keys, PreviousBalances previous, UiSender sender, GuiContext gui);
 Job history_job(WalletKeys keys, UiSender sender, GuiContext gui);
 Job inbox_job(WalletKeys keys, UiSender sender, GuiContext gui);
 Job watchtower_job(std::string btc_address, std::string orba_address, SwapSecrets secrets,

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -18,6 +19,17 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
 bool fits_int(std::size_t size) { return size <= static_cast<std::size_t>(INT_MAX) - 64; }
 
+// The cipher fetched once per thread: the implicit fetch behind
+// EVP_aes_256_gcm() looks the algorithm up under a lock shared by every
+// thread, which the parallel chain scan would queue on.
+struct CipherFree {
+  void operator()(EVP_CIPHER* cipher) const { EVP_CIPHER_free(cipher); }
+};
+const EVP_CIPHER* gcm_cipher() {
+  thread_local const std::unique_ptr<EVP_CIPHER, CipherFree> cipher(EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr));
+  return cipher ? cipher.get() : EVP_aes_256_gcm();
+}
+
 }  // namespace
 
 std::optional<Bytes> aes256gcm_seal(ByteView key, ByteView nonce, ByteView plaintext) {
@@ -30,7 +42,7 @@ std::optional<Bytes> aes256gcm_seal(ByteView key, ByteView nonce, ByteView plain
   int final_written = 0;
   std::uint8_t* ciphertext = payload.data() + kGcmNonceBytes;
   const bool ok =
-      EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) == 1 &&
+      EVP_EncryptInit_ex(ctx.get(), gcm_cipher(), nullptr, key.data(), nonce.data()) == 1 &&
       EVP_EncryptUpdate(ctx.get(), ciphertext, &written, plaintext.data(), static_cast<int>(plaintext.size())) == 1 &&
       EVP_EncryptFinal_ex(ctx.get(), ciphertext + written, &final_written) == 1 &&
       static_cast<std::size_t>(written + final_written) == plaintext.size() &&
@@ -60,10 +72,27 @@ std::optional<SecretBytes> aes256gcm_open(ByteView key, ByteView payload) {
   int written = 0;
   int final_written = 0;
   const bool ok =
-      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
+      EVP_DecryptInit_ex(ctx.get(), gcm_cipher(), nullptr, key.data(), nonce) == 1 &&
       EVP_DecryptUpdate(ctx.get(), plaintext.data(), &written, ciphertext, static_cast<int>(ciphertext_size)) == 1 &&
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagBytes, tag) == 1 &&
       EVP_DecryptFinal_ex(ctx.get(), plaintext.data() + written, &final_written) == 1;
+  if (!ok) return std::nullopt;
+  return plaintext;
+}
+
+std::optional<SecretBytes> aes256gcm_peek_prefix(ByteView key, ByteView payload, std::size_t count) {
+  if (key.size() != kAesKeyBytes || payload.size() < kGcmNonceBytes + kGcmTagBytes || !fits_int(payload.size()))
+    return std::nullopt;
+  const std::size_t ciphertext_size = payload.size() - kGcmNonceBytes - kGcmTagBytes;
+  const std::size_t size = std::min(count, ciphertext_size);
+  CipherContext ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) return std::nullopt;
+  SecretBytes plaintext(size);
+  int written = 0;
+  const bool ok = EVP_DecryptInit_ex(ctx.get(), gcm_cipher(), nullptr, key.data(), payload.data()) == 1 &&
+                  EVP_DecryptUpdate(ctx.get(), plaintext.data(), &written, payload.data() + kGcmNonceBytes,
+                                    static_cast<int>(size)) == 1 &&
+                  static_cast<std::size_t>(written) == size;
   if (!ok) return std::nullopt;
   return plaintext;
 }

@@ -23,4 +23,11 @@ std::optional<Bytes> aes256gcm_seal_random_nonce(ByteView key, ByteView plaintex
 // bytes, the payload is shorter than nonce and tag, or the tag does not match.
 std::optional<SecretBytes> aes256gcm_open(ByteView key, ByteView payload);
 
+// The first `count` plaintext bytes of nonce ‖ ciphertext ‖ tag (fewer when
+// the ciphertext is shorter), NOT authenticated. Only for turning away, before
+// the full open, a payload whose plaintext could not be accepted anyway (the
+// chain scan's UTF-8 test); never for reading data. Same length rules as
+// aes256gcm_open.
+std::optional<SecretBytes> aes256gcm_peek_prefix(ByteView key, ByteView payload, std::size_t count);
+
 }  // namespace orbanite

@@ -1,6 +1,7 @@
 #include "primitives/common/encoding.h"
 
 #include <array>
+#include <cstdint>
 
 namespace orbanite {
 namespace {
@@ -8,12 +9,18 @@ namespace {
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr char kBase64UrlAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+// -1 for every byte that is not a hex digit.
+constexpr std::array<std::int8_t, 256> make_hex_table() {
+  std::array<std::int8_t, 256> table{};
+  for (auto& v : table) v = -1;
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<std::int8_t>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<std::int8_t>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<std::int8_t>(c - 'A' + 10);
+  return table;
 }
+constexpr auto kHexValues = make_hex_table();
+
+int hex_value(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 constexpr std::array<int, 256> make_base64url_table() {
   std::array<int, 256> table{};
@@ -23,16 +30,21 @@ constexpr std::array<int, 256> make_base64url_table() {
 }
 constexpr auto kBase64UrlValues = make_base64url_table();
 
+// Without a branch on the digits: the chain scan decodes megabytes of random
+// hex, on which a branch per digit mispredicts half the time. A bad digit is
+// noticed at the end; the caller then drops the partly written output.
 template <typename Out>
 bool hex_decode_into(std::string_view text, Out& out) {
   if (text.size() % 2 != 0) return false;
-  for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int high = hex_value(text[i]);
-    const int low = hex_value(text[i + 1]);
-    if (high < 0 || low < 0) return false;
-    out[i / 2] = static_cast<std::uint8_t>(high << 4 | low);
+  const auto* digits = reinterpret_cast<const unsigned char*>(text.data());
+  int bad = 0;
+  for (std::size_t i = 0; i < text.size() / 2; ++i) {
+    const int high = kHexValues[digits[2 * i]];
+    const int low = kHexValues[digits[2 * i + 1]];
+    bad |= high | low;
+    out[i] = static_cast<std::uint8_t>(static_cast<unsigned>(high) << 4 | static_cast<unsigned>(low & 0x0f));
   }
-  return true;
+  return bad >= 0;
 }
 
 }  // namespace

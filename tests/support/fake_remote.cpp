@@ -242,6 +242,9 @@ FakeRemote::FakeRemote(std::uint16_t port) : state_(std::make_unique<State>()) {
   state->server.set_payload_max_length(std::size_t{1} << 30);
   // Kept-alive connections hold the server's stop until they time out.
   state->server.set_keep_alive_timeout(1);
+  // Head and body go out in separate writes: without this the body waits for
+  // the client's delayed acknowledgement, some 40 ms per answer.
+  state->server.set_tcp_nodelay(true);
   const auto handle = [state](const httplib::Request& request, httplib::Response& response) {
     state->handle(request, response);
   };

@@ -2,6 +2,7 @@
 // the start of every chain scan, saved at its end when something changed.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "primitives/common/result.h"
@@ -16,5 +17,29 @@ WalletCache load_wallet_cache(std::string_view wallet);
 // folder does not exist yet (it is not created here) or the write fails;
 // callers may ignore it: the next scan rebuilds what was lost.
 Result<void> save_wallet_cache(std::string_view wallet, const WalletCache& cache);
+
+// `into` with what `other` holds added: the sets and the payload map united
+// (a payload both hold keeps `into`'s), each scan position the larger.
+void merge_wallet_cache(WalletCache& into, const WalletCache& other);
+
+// The cache file as a scan found it: same file, size and modification time.
+struct WalletCacheStamp {
+  bool exists = false;
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const WalletCacheStamp&) const = default;
+};
+
+// load_wallet_cache, noting the file as it was before it was read.
+WalletCache load_wallet_cache(std::string_view wallet, WalletCacheStamp& stamp);
+
+// The save of a scan that may run beside others on the same wallet: under an
+// exclusive lock of the wallet folder (other threads and processes wait), the
+// cache in the file is read, `cache` merged over it, and the union written,
+// so no concurrent save drops what another added. With the stamp of the
+// load that `cache` grew from, a file still as it was then is not read again:
+// `cache` already holds all of it.
+Result<void> save_wallet_cache_merged(std::string_view wallet, const WalletCache& cache,
+                                      const WalletCacheStamp* loaded = nullptr);
 
 }  // namespace orbanite

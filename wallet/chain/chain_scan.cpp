@@ -1,0 +1,139 @@
+#include "wallet/chain/chain_scan.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "primitives/common/encoding.h"
+#include "primitives/wots/wots.h"
+#include "wallet/chain/output_open.h"
+#include "wallet/chain/parallel_for.h"
+
+namespace orbanite {
+namespace {
+
+void absorb_entry(const json::Value& entry, std::uint64_t height, bool is_l2, std::uint64_t micro_index,
+                  bool full_mode, WalletCache& cache, bool& changed) {
+  const bool newer = is_l2 ? micro_index > cache.last_scanned_micro_index : height > cache.last_scanned_height;
+  if (!full_mode && height != 0 && !newer) return;
+  const json::Value* transaction = entry.find("transaction");
+  if (!transaction) return;
+  if (const json::Value* inputs = transaction->find("inputs"); inputs && inputs->is_array()) {
+    for (const json::Value& input : inputs->elements()) {
+      const json::Value* ring = input.find("mpc_ring");
+      if (!ring || !ring->is_object()) continue;
+      const json::Value* image = ring->find("key_image");
+      if (!image || !image->is_string()) continue;
+      cache.known_spent_key_images.emplace(image->text());
+      changed = true;
+    }
+  }
+  if (const json::Value* key = transaction->find("public_key"); key && key->is_string()) {
+    cache.known_used_wots_pubkeys.emplace(key->text());
+    changed = true;
+  }
+}
+
+bool full_mode(const WalletCache& cache) {
+  return cache.last_scanned_height != 0 &&
+         (cache.known_spent_key_images.empty() || cache.known_used_wots_pubkeys.empty());
+}
+
+}  // namespace
+
+void absorb_block_spends(const ChainView& view, WalletCache& cache, bool& changed) {
+  const bool full = full_mode(cache);
+  // The positions are read as they stand before the pass: absorbing changes
+  // only the sets.
+  view.for_each([&](const BlockEntry& entry) {
+    absorb_entry(entry.json(), entry.height(), entry.is_l2(), entry.micro_index(), full, cache, changed);
+  });
+}
+
+void absorb_block_spends(std::span<const json::Value> entries, WalletCache& cache, bool& changed) {
+  const bool full = full_mode(cache);
+  for (const json::Value& entry : entries)
+    absorb_entry(entry, read_entry_u64(entry, "height"), read_entry_is_l2(entry), read_entry_u64(entry, "micro_index"),
+                 full, cache, changed);
+}
+
+std::uint32_t next_unused_wots_index(const WalletCache& cache, std::string_view master_seed_hex,
+                                     std::uint32_t start) {
+  auto seed = hex_decode_secret(master_seed_hex);
+  if (!seed || seed->size() < 32) return start;
+  const ByteView key_seed = seed->view().first(32);
+  for (std::uint32_t index = start;; ++index) {
+    const WotsKeypair pair = wots_keygen_from_seed(key_seed, index);
+    if (!cache.known_used_wots_pubkeys.contains(pair.public_key)) return index;
+    if (index == UINT32_MAX) return index;
+  }
+}
+
+void scan_wallet_outputs(const ChainView& view, ByteView secret_key, WalletCache& cache, bool& changed,
+                         const ScanVisitor& visit, unsigned threads) {
+  // The trial opens first, over the cores: every addressed output of the
+  // entries the cache does not cover.
+  std::vector<const OutputView*> trials;
+  view.for_each([&](const BlockEntry& entry) {
+    if (!entry.transaction_reads() || is_covered(cache, entry.is_l2(), entry.position())) return;
+    for (const OutputView& output : entry.outputs())
+      if (has_address_prefix(output.stealth_address)) trials.push_back(&output);
+  });
+  std::vector<std::optional<std::string>> opened(trials.size());
+  const std::size_t groups = (trials.size() + kTrialGroup - 1) / kTrialGroup;
+  parallel_for(
+      groups,
+      [&](std::size_t group) {
+        const std::size_t first = group * kTrialGroup;
+        const std::size_t count = std::min(kTrialGroup, trials.size() - first);
+        open_sealed_outputs(std::span(trials).subspan(first, count), secret_key,
+                            std::span(opened).subspan(first, count));
+      },
+      threads);
+
+  // Then the pass itself, in list order, storing each payload as it comes.
+  std::uint64_t high_l1 = cache.last_scanned_height;
+  std::uint64_t high_micro = cache.last_scanned_micro_index;
+  std::size_t next_trial = 0;
+  view.for_each([&](const BlockEntry& entry) {
+    if (entry.is_l2()) {
+      high_micro = std::max(high_micro, entry.micro_index());
+    } else {
+      high_l1 = std::max(high_l1, entry.height());
+    }
+    if (!entry.transaction_reads()) return;
+    const bool covered = is_covered(cache, entry.is_l2(), entry.position());
+    for (const OutputView& output : entry.outputs()) {
+      const std::string* payload = nullptr;
+      if (has_address_prefix(output.stealth_address)) {
+        if (covered) {
+          const auto found = cache.my_decrypted_payloads.find(std::string(output.kyber_capsule));
+          if (found != cache.my_decrypted_payloads.end()) payload = &found->second;
+        } else {
+          std::optional<std::string>& result = opened[next_trial++];
+          if (result) {
+            if (entry.position() != 0) {
+              auto [stored, inserted] =
+                  cache.my_decrypted_payloads.insert_or_assign(std::string(output.kyber_capsule), *result);
+              changed = true;
+              payload = &stored->second;
+            } else {
+              payload = &*result;
+            }
+          }
+        }
+      }
+      visit(entry, output, payload);
+    }
+  });
+  if (high_l1 > cache.last_scanned_height) {
+    cache.last_scanned_height = high_l1;
+    changed = true;
+  }
+  if (high_micro > cache.last_scanned_micro_index) {
+    cache.last_scanned_micro_index = high_micro;
+    changed = true;
+  }
+}
+
+}  // namespace orbanite

@@ -1,0 +1,194 @@
+// The balance, inbox and history passes over the chain view.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "primitives/common/encoding.h"
+#include "primitives/ring/ring.h"
+#include "wallet/chain/block_cache.h"
+#include "wallet/chain/chain_scan.h"
+#include "wallet/chain/output_open.h"
+#include "wallet/files/wallet_cache_file.h"
+#include "wallet/tasks/date_text.h"
+#include "wallet/tasks/scan_tasks.h"
+
+namespace orbanite {
+namespace {
+
+constexpr double kFlamesPerOrba = 1e9;
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+SecretBytes secret_key_of(const WalletKeys& keys) {
+  auto key = hex_decode_secret(keys.kyber_secret_hex);
+  return key ? std::move(*key) : SecretBytes();
+}
+
+bool coinbase_like(const OutputView& output) {
+  return starts_with(output.stealth_address, "COINBASE_") || starts_with(output.stealth_address, "JACKPOT_") ||
+         starts_with(output.kyber_capsule, "MICRO_COINBASE_");
+}
+
+// Held back until 3 confirmations, unless the entry is at height 0.
+bool immature(const BlockEntry& entry, const OutputView& output, std::uint64_t tip) {
+  if (!coinbase_like(output) || entry.height() == 0) return false;
+  const std::uint64_t confirmations = tip >= entry.height() ? tip - entry.height() : 0;
+  return confirmations < 3;
+}
+
+// The clear forms that name the wallet: "COINBASE_{}", "JACKPOT_{}" or the
+// bare address.
+struct ClearForms {
+  explicit ClearForms(const std::string& address)
+      : coinbase("COINBASE_" + address), jackpot("JACKPOT_" + address), bare(address) {}
+  bool match(std::string_view stealth_address) const {
+    return stealth_address == coinbase || stealth_address == jackpot || stealth_address == bare;
+  }
+  std::string coinbase, jackpot;
+  std::string_view bare;
+};
+
+// The scan cache of one pass: loaded at its start, saved (merged with what
+// other scans saved meanwhile) at its end when the pass changed it.
+struct PassCache {
+  explicit PassCache(std::string_view wallet) : wallet(wallet), cache(load_wallet_cache(wallet, stamp)) {}
+  void save_if_changed() const {
+    if (changed) (void)save_wallet_cache_merged(wallet, cache, &stamp);
+  }
+  std::string_view wallet;
+  WalletCacheStamp stamp;
+  WalletCache cache;
+  bool changed = false;
+};
+
+}  // namespace
+
+WalletBalances balances_from_chain(std::string_view wallet, const ChainView& view, std::uint64_t chain_height,
+                                   const WalletKeys& keys) {
+  const SecretBytes secret_key = secret_key_of(keys);
+  PassCache pass(wallet);
+  WalletCache& cache = pass.cache;
+  bool& changed = pass.changed;
+  absorb_block_spends(view, cache, changed);
+  const TextSet spent = cache.known_spent_key_images;
+  const ClearForms clear(keys.orba_address);
+  WalletBalances sums;
+  scan_wallet_outputs(view, secret_key, cache, changed,
+                      [&](const BlockEntry& entry, const OutputView& output, const std::string* payload) {
+                        std::uint64_t* sum = nullptr;
+                        std::optional<std::uint64_t> amount;
+                        if (clear.match(output.stealth_address)) {
+                          sum = &sums.l1_flames;
+                          amount = parse_amount_text(output.aes_vault);
+                        } else if (starts_with(output.stealth_address, kL1AddressPrefix)) {
+                          sum = &sums.l1_flames;
+                          if (payload) amount = payload_amount(*payload);
+                        } else if (starts_with(output.stealth_address, kL2AddressPrefix)) {
+                          sum = &sums.l2_flames;
+                          if (payload) amount = payload_amount(*payload);
+                        }
+                        // Only the wallet's outputs can count, so the key
+                        // image is taken for them alone.
+                        if (!amount || immature(entry, output, chain_height)) return;
+                        if (spent.contains(output_key_image(output.kyber_capsule, secret_key))) return;
+                        *sum += *amount;
+                      });
+  pass.save_if_changed();
+  return sums;
+}
+
+std::vector<InboxItem> inbox_from_chain(std::string_view wallet, const ChainView& view, const WalletKeys& keys) {
+  const SecretBytes secret_key = secret_key_of(keys);
+  PassCache pass(wallet);
+  WalletCache& cache = pass.cache;
+  bool& changed = pass.changed;
+  std::vector<InboxItem> items;
+  scan_wallet_outputs(view, secret_key, cache, changed,
+                      [&](const BlockEntry& entry, const OutputView& output, const std::string* payload) {
+                        if (!payload) return;
+                        // "0|{random}|{tag}:{content}", the memo possibly holding "|" itself.
+                        const std::string_view text = *payload;
+                        const std::size_t first_bar = text.find('|');
+                        if (first_bar == std::string_view::npos || text.substr(0, first_bar) != "0") return;
+                        const std::size_t second_bar = text.find('|', first_bar + 1);
+                        if (second_bar == std::string_view::npos) return;
+                        const std::string_view memo = text.substr(second_bar + 1);
+                        std::string_view kind;
+                        if (starts_with(memo, "MSG:")) kind = "MSG";
+                        else if (starts_with(memo, "POE:")) kind = "POE";
+                        else return;
+                        items.push_back(InboxItem{
+                            block_label_text(entry.is_l2(), entry.micro_index(), entry.height()),
+                            starts_with(output.stealth_address, kL2AddressPrefix) ? "L2" : "L1",
+                            std::string(kind), std::string(memo.substr(4)), block_date_text(entry.timestamp()),
+                            entry.timestamp()});
+                      });
+  pass.save_if_changed();
+  std::stable_sort(items.begin(), items.end(),
+                   [](const InboxItem& a, const InboxItem& b) { return a.timestamp > b.timestamp; });
+  return items;
+}
+
+std::vector<HistoryEntry> history_from_blocks(std::string_view wallet, const ChainView& view, std::uint64_t tip,
+                                              const WalletKeys& keys) {
+  const SecretBytes secret_key = secret_key_of(keys);
+  PassCache pass(wallet);
+  WalletCache& cache = pass.cache;
+  bool& changed = pass.changed;
+  absorb_block_spends(view, cache, changed);
+  const TextSet spent = cache.known_spent_key_images;
+  const ClearForms clear(keys.orba_address);
+  // Lines in the order they were first made; the grouping leaves the order
+  // of equal timestamps open.
+  std::vector<HistoryEntry> lines;
+  std::unordered_map<std::string, std::size_t> line_of_key;
+  scan_wallet_outputs(view, secret_key, cache, changed,
+                      [&](const BlockEntry& entry, const OutputView& output, const std::string* payload) {
+                        if (immature(entry, output, tip)) return;
+                        std::optional<std::uint64_t> amount;
+                        std::string_view kind;
+                        if (clear.match(output.stealth_address)) {
+                          amount = parse_amount_text(output.aes_vault);
+                          if (starts_with(output.stealth_address, "JACKPOT")) kind = "Jackpot gagné ! 🎰";
+                          else if (output.stealth_address == clear.bare) kind = "Swap Atomique Réclamé ⚡";
+                          else if (starts_with(output.kyber_capsule, "SHARE_")) kind = "Part de minage (P2Pool) ⛏";
+                          else kind = "Récompense bloc + Frais ⛏";
+                        } else if (has_address_prefix(output.stealth_address)) {
+                          if (payload) amount = payload_amount(*payload);
+                          if (entry.micro_coinbase()) kind = "Frais Séquenceur ⚡";
+                          else if (starts_with(output.stealth_address, kL2AddressPrefix) && !entry.is_l2())
+                            kind = "Dépôt (Bridge L1 ➡ L2) 🌉";
+                          else kind = "Transfert";
+                        }
+                        if (!amount) return;
+                        const double orba = static_cast<double>(*amount) / kFlamesPerOrba;
+                        if (!(orba > 0.0)) return;
+                        const bool is_spent = spent.contains(output_key_image(output.kyber_capsule, secret_key));
+                        const std::string network =
+                            starts_with(output.stealth_address, kL2AddressPrefix) ? "L2" : "L1";
+                        std::string block_text = block_label_text(entry.is_l2(), entry.micro_index(), entry.height());
+                        std::string label = std::string(kind) + (is_spent ? " (Dépensé)" : " (Disponible)");
+                        std::string key = network + "_" + block_text + "_" + label;
+                        auto [found, inserted] = line_of_key.try_emplace(std::move(key), lines.size());
+                        if (inserted) {
+                          lines.push_back(HistoryEntry{std::move(block_text), "receive", 0.0, "ORBA",
+                                                       block_date_text(entry.timestamp()), std::move(label), network,
+                                                       entry.timestamp()});
+                        }
+                        lines[found->second].total_amount += orba;
+                      });
+  pass.save_if_changed();
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const HistoryEntry& a, const HistoryEntry& b) { return a.timestamp > b.timestamp; });
+  return lines;
+}
+
+std::vector<HistoryEntry> history_from_chain_file(std::string_view wallet, const WalletKeys& keys) {
+  auto view = chain_view_from_file(wallet);
+  if (!view) return {};
+  return history_from_blocks(wallet, *view, view->highest_height(), keys);
+}
+
+}  // namespace orbanite
