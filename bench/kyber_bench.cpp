@@ -4,6 +4,7 @@
 
 #include "primitives/chacha/chacha.h"
 #include "primitives/keccak/keccak.h"
+#include "primitives/kyber/avx2.h"
 #include "primitives/kyber/indcpa.h"
 #include "primitives/kyber/kem.h"
 #include "primitives/kyber/kem_backend.h"
@@ -125,7 +126,7 @@ void BM_KyberMatrix(benchmark::State& state) {
   kyber::PolyMatrix a;
   const std::uint8_t* rho = bench_pair().public_key.data() + kyber::kPolyVecBytes;
   for (auto _ : state) {
-    kyber::generate_matrix(a, rho, true, backend);
+    if (backend == kyber::Backend::kAvx2) kyber::avx2::generate_matrix(a, rho, true); else kyber::generate_matrix(a, rho, true);
     benchmark::DoNotOptimize(a);
   }
 }
