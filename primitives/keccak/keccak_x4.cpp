@@ -19,6 +19,12 @@ __attribute__((target("avx2"), always_inline)) inline Lanes rotl(Lanes v) {
   return (v << N) | (v >> (64 - N));
 }
 
+inline std::uint64_t load_le64(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  for (int j = 0; j < 8; ++j) v |= std::uint64_t{p[j]} << (8 * j);
+  return v;
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) void keccak_f1600_x4(std::uint64_t lanes[25][4]) {
@@ -120,6 +126,34 @@ void ShakeX4::squeeze_blocks(std::uint8_t* const out[4], std::size_t block_count
       }
     }
   }
+}
+
+void sponge_x4(std::size_t rate, std::uint8_t domain, const std::uint8_t* const messages[4], std::size_t length,
+               std::uint8_t* const out[4], std::size_t out_length) {
+  require(rate % 8 == 0 && rate < 200 && out_length <= rate, "four-way sponge rate and output length");
+  alignas(32) std::uint64_t lanes[25][4] = {};
+  const std::size_t words = rate / 8;
+  std::size_t offset = 0;
+  for (; offset + rate <= length; offset += rate) {
+    for (int k = 0; k < 4; ++k) {
+      for (std::size_t i = 0; i < words; ++i) lanes[i][k] ^= load_le64(messages[k] + offset + 8 * i);
+    }
+    keccak_f1600_x4(lanes);
+  }
+  std::uint8_t last[200];
+  for (int k = 0; k < 4; ++k) {
+    std::memset(last, 0, rate);
+    std::memcpy(last, messages[k] + offset, length - offset);
+    last[length - offset] ^= domain;
+    last[rate - 1] ^= 0x80;
+    for (std::size_t i = 0; i < words; ++i) lanes[i][k] ^= load_le64(last + 8 * i);
+  }
+  keccak_f1600_x4(lanes);
+  for (int k = 0; k < 4; ++k) {
+    for (std::size_t i = 0; i < out_length; ++i) out[k][i] = static_cast<std::uint8_t>(lanes[i / 8][k] >> (8 * (i % 8)));
+  }
+  secure_wipe(last, sizeof last);
+  secure_wipe(lanes, sizeof lanes);
 }
 
 }  // namespace orbanite::keccak

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "primitives/keccak/keccak.h"
+#include "primitives/keccak/keccak_x4.h"
 #include "primitives/kyber/indcpa.h"
 #include "primitives/kyber/kem_backend.h"
 #include "primitives/kyber/params.h"
@@ -47,6 +48,44 @@ std::array<std::uint8_t, 64> hash_message_and_key(const std::uint8_t message[kSy
   return out;
 }
 
+#if ORBANITE_KECCAK_X4
+// Four candidate tests to one key (lengths already checked): the CPA
+// decryptions one by one, then each hash four lanes wide.
+std::array<SecretBytes, 4> candidate_shared_secret_x4(ByteView secret_key, const std::array<ByteView, 4>& capsules,
+                                                      Backend backend) {
+  const std::uint8_t* sk = secret_key.data();
+  std::uint8_t messages[4][2 * kSymBytes];  // message || key hash
+  std::uint8_t key_and_coins[4][64];
+  std::uint8_t hashed[4][2 * kSymBytes];    // K̄ || SHA3-256(capsule)
+  const std::uint8_t* inputs[4];
+  std::uint8_t* outputs[4];
+  for (int k = 0; k < 4; ++k) {
+    cpa_decrypt(messages[k], capsules[k].data(), sk, backend);
+    std::memcpy(messages[k] + kSymBytes, sk + kSkKeyHashOffset, kSymBytes);
+    inputs[k] = messages[k];
+    outputs[k] = key_and_coins[k];
+  }
+  keccak::sponge_x4(keccak::kSha3_512Rate, 0x06, inputs, 2 * kSymBytes, outputs, 64);
+  for (int k = 0; k < 4; ++k) {
+    std::memcpy(hashed[k], key_and_coins[k], kSymBytes);
+    inputs[k] = capsules[k].data();
+    outputs[k] = hashed[k] + kSymBytes;
+  }
+  keccak::sponge_x4(keccak::kSha3_256Rate, 0x06, inputs, kCiphertextBytes, outputs, kSymBytes);
+  std::array<SecretBytes, 4> shared;
+  for (int k = 0; k < 4; ++k) {
+    shared[k] = SecretBytes(kSharedSecretBytes);
+    inputs[k] = hashed[k];
+    outputs[k] = shared[k].data();
+  }
+  keccak::sponge_x4(keccak::kShake256Rate, 0x1f, inputs, 2 * kSymBytes, outputs, kSharedSecretBytes);
+  secure_wipe(messages, sizeof messages);
+  secure_wipe(key_and_coins, sizeof key_and_coins);
+  secure_wipe(hashed, sizeof hashed);
+  return shared;
+}
+#endif
+
 }  // namespace
 
 RandomGenerator thread_random_generator() {
@@ -85,6 +124,10 @@ KemResult<SecretBytes> decapsulate(ByteView secret_key, ByteView capsule) {
 
 KemResult<SecretBytes> candidate_shared_secret(ByteView secret_key, ByteView capsule) {
   return detail::candidate_shared_secret(secret_key, capsule, preferred_backend());
+}
+
+std::vector<KemResult<SecretBytes>> candidate_shared_secrets(ByteView secret_key, std::span<const ByteView> capsules) {
+  return detail::candidate_shared_secrets(secret_key, capsules, preferred_backend());
 }
 
 namespace detail {
@@ -148,6 +191,35 @@ KemResult<SecretBytes> candidate_shared_secret(ByteView secret_key, ByteView cap
   secure_wipe(message, sizeof message);
   secure_wipe(key_and_coins.data(), key_and_coins.size());
   return shared;
+}
+
+std::vector<KemResult<SecretBytes>> candidate_shared_secrets(ByteView secret_key, std::span<const ByteView> capsules,
+                                                              Backend backend) {
+  std::vector<KemResult<SecretBytes>> results;
+  results.reserve(capsules.size());
+  for (std::size_t i = 0; i < capsules.size(); ++i) results.emplace_back(KemError::kInvalidInput);
+  if (secret_key.size() != kSecretKeyBytes) return results;
+  std::vector<std::size_t> valid;
+  for (std::size_t i = 0; i < capsules.size(); ++i) {
+    if (capsules[i].size() == kCiphertextBytes) valid.push_back(i);
+  }
+  std::size_t done = 0;
+#if ORBANITE_KECCAK_X4
+  if (backend == Backend::kAvx2) {
+    // Groups of four; a short group of two or three repeats its first capsule
+    // in the spare lanes and drops their output. A single one left over goes
+    // alone, which costs less than four lanes.
+    for (; valid.size() - done >= 2; done += std::min<std::size_t>(4, valid.size() - done)) {
+      const std::size_t group = std::min<std::size_t>(4, valid.size() - done);
+      std::array<ByteView, 4> lanes;
+      for (std::size_t k = 0; k < 4; ++k) lanes[k] = capsules[valid[done + (k < group ? k : 0)]];
+      auto secrets = candidate_shared_secret_x4(secret_key, lanes, backend);
+      for (std::size_t k = 0; k < group; ++k) results[valid[done + k]] = std::move(secrets[k]);
+    }
+  }
+#endif
+  for (; done < valid.size(); ++done) results[valid[done]] = candidate_shared_secret(secret_key, capsules[valid[done]], backend);
+  return results;
 }
 
 }  // namespace detail
