@@ -15,6 +15,9 @@
 #include "primitives/kyber/reduce.h"
 
 #define ORBANITE_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+// Loops over registers are unrolled completely, so that every register index
+// and table entry is a constant and the polynomial stays in registers.
+#define ORBANITE_UNROLL _Pragma("GCC unroll 16")
 
 namespace orbanite::kyber::avx2 {
 
@@ -76,12 +79,15 @@ ORBANITE_AVX2_INLINE Vec unpack12(Vec bytes) {
 // of register c. Its own inverse.
 ORBANITE_AVX2_INLINE void transpose16(Vec v[16]) {
   Vec a[16], b[16], c[16];
+  ORBANITE_UNROLL
   for (int half = 0; half < 2; ++half) {
     const int base = 8 * half;
+    ORBANITE_UNROLL
     for (int i = 0; i < 4; ++i) {
       a[base + 2 * i] = _mm256_unpacklo_epi16(v[base + 2 * i], v[base + 2 * i + 1]);
       a[base + 2 * i + 1] = _mm256_unpackhi_epi16(v[base + 2 * i], v[base + 2 * i + 1]);
     }
+    ORBANITE_UNROLL
     for (int i = 0; i < 2; ++i) {
       const int s = base + 4 * i;
       b[s + 0] = _mm256_unpacklo_epi32(a[s + 0], a[s + 2]);
@@ -91,11 +97,13 @@ ORBANITE_AVX2_INLINE void transpose16(Vec v[16]) {
     }
     // c[base + k] holds column k (low 128 bits) and column k + 8 (high
     // 128 bits) of rows base .. base + 7.
+    ORBANITE_UNROLL
     for (int i = 0; i < 4; ++i) {
       c[base + 2 * i] = _mm256_unpacklo_epi64(b[base + i], b[base + 4 + i]);
       c[base + 2 * i + 1] = _mm256_unpackhi_epi64(b[base + i], b[base + 4 + i]);
     }
   }
+  ORBANITE_UNROLL
   for (int k = 0; k < 8; ++k) {
     v[k] = _mm256_permute2x128_si256(c[k], c[8 + k], 0x20);
     v[k + 8] = _mm256_permute2x128_si256(c[k], c[8 + k], 0x31);

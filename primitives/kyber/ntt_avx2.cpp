@@ -26,7 +26,9 @@ template <int Tables>
 constexpr std::array<LaneZetas, Tables> make_lane_zetas(int first, int step, int per_lane, bool alternate_sign,
                                                         int table_divisor) {
   std::array<LaneZetas, Tables> tables{};
+  ORBANITE_UNROLL
   for (int g = 0; g < Tables; ++g) {
+    ORBANITE_UNROLL
     for (int r = 0; r < 16; ++r) {
       std::int16_t z = kZetas[first + step * (per_lane * r + g / table_divisor)];
       if (alternate_sign && g % 2 == 1) z = static_cast<std::int16_t>(-z);
@@ -68,18 +70,22 @@ ORBANITE_AVX2_INLINE void inverse_butterfly(Vec& lo, Vec& hi, Vec z, Vec zq) {
 // Rows layers: block b of length len (in rows: len / 16) uses zeta k + b.
 template <int RowsHalf>
 ORBANITE_AVX2_INLINE void forward_rows(Vec v[16], int first_zeta) {
+  ORBANITE_UNROLL
   for (int b = 0; b < 8 / RowsHalf; ++b) {
     const std::int16_t zeta = kZetas[first_zeta + b];
     const Vec z = splat(zeta), zq = splat(times_qinv(zeta));
+    ORBANITE_UNROLL
     for (int j = 0; j < RowsHalf; ++j) forward_butterfly(v[2 * RowsHalf * b + j], v[2 * RowsHalf * b + j + RowsHalf], z, zq);
   }
 }
 
 template <int RowsHalf>
 ORBANITE_AVX2_INLINE void inverse_rows(Vec v[16], int first_zeta) {
+  ORBANITE_UNROLL
   for (int b = 0; b < 8 / RowsHalf; ++b) {
     const std::int16_t zeta = kZetas[first_zeta - b];
     const Vec z = splat(zeta), zq = splat(times_qinv(zeta));
+    ORBANITE_UNROLL
     for (int j = 0; j < RowsHalf; ++j) inverse_butterfly(v[2 * RowsHalf * b + j], v[2 * RowsHalf * b + j + RowsHalf], z, zq);
   }
 }
@@ -88,6 +94,7 @@ ORBANITE_AVX2_INLINE void inverse_rows(Vec v[16], int first_zeta) {
 // length len pairs columns c and c + len; its zeta table is c / (2 len).
 template <int Len, std::size_t Tables>
 ORBANITE_AVX2_INLINE void forward_columns(Vec v[16], const std::array<LaneZetas, Tables>& tables) {
+  ORBANITE_UNROLL
   for (int c = 0; c < 16; ++c) {
     if (c % (2 * Len) >= Len) continue;
     const LaneZetas& t = tables[c / (2 * Len)];
@@ -97,6 +104,7 @@ ORBANITE_AVX2_INLINE void forward_columns(Vec v[16], const std::array<LaneZetas,
 
 template <int Len, std::size_t Tables>
 ORBANITE_AVX2_INLINE void inverse_columns(Vec v[16], const std::array<LaneZetas, Tables>& tables) {
+  ORBANITE_UNROLL
   for (int c = 0; c < 16; ++c) {
     if (c % (2 * Len) >= Len) continue;
     const LaneZetas& t = tables[c / (2 * Len)];
@@ -108,13 +116,16 @@ ORBANITE_AVX2_INLINE void inverse_columns(Vec v[16], const std::array<LaneZetas,
 
 ORBANITE_TARGET_AVX2 void transpose(Poly& p) {
   Vec v[16];
+  ORBANITE_UNROLL
   for (int i = 0; i < 16; ++i) v[i] = load(p.coeffs + 16 * i);
   transpose16(v);
+  ORBANITE_UNROLL
   for (int i = 0; i < 16; ++i) store(p.coeffs + 16 * i, v[i]);
 }
 
 ORBANITE_TARGET_AVX2 void ntt(Poly& p) {
   Vec v[16];
+  ORBANITE_UNROLL
   for (int i = 0; i < 16; ++i) v[i] = load(p.coeffs + 16 * i);
   forward_rows<8>(v, 1);
   forward_rows<4>(v, 2);
@@ -124,11 +135,13 @@ ORBANITE_TARGET_AVX2 void ntt(Poly& p) {
   forward_columns<8>(v, kForward8);
   forward_columns<4>(v, kForward4);
   forward_columns<2>(v, kForward2);
+  ORBANITE_UNROLL
   for (int i = 0; i < 16; ++i) store(p.coeffs + 16 * i, barrett(v[i]));
 }
 
 ORBANITE_TARGET_AVX2 void inverse_ntt(Poly& p) {
   Vec v[16];
+  ORBANITE_UNROLL
   for (int i = 0; i < 16; ++i) v[i] = load(p.coeffs + 16 * i);
   inverse_columns<2>(v, kInverse2);
   inverse_columns<4>(v, kInverse4);
@@ -139,6 +152,7 @@ ORBANITE_TARGET_AVX2 void inverse_ntt(Poly& p) {
   inverse_rows<4>(v, 3);
   inverse_rows<8>(v, 1);
   const Vec z = splat(kInverseScale), zq = splat(times_qinv(kInverseScale));
+  ORBANITE_UNROLL
   for (int i = 0; i < 16; ++i) store(p.coeffs + 16 * i, fqmul(v[i], z, zq));
 }
 
@@ -146,9 +160,11 @@ ORBANITE_TARGET_AVX2 void inverse_ntt(Poly& p) {
 //   r0 = a0 b0 + a1 b1 zeta, r1 = a0 b1 + a1 b0,
 // every product reduced to (-q, q) on its own; six terms stay below 2^15.
 ORBANITE_TARGET_AVX2 void polyvec_inner_product(Poly& r, const PolyVec& a, const PolyVec& b) {
+  ORBANITE_UNROLL
   for (int j = 0; j < 8; ++j) {
     const Vec z = lane_z(kPairs[j]), zq = lane_zq(kPairs[j]);
     Vec even = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
+    ORBANITE_UNROLL
     for (int i = 0; i < kK; ++i) {
       const Vec a0 = load(a[i].coeffs + 32 * j), a1 = load(a[i].coeffs + 32 * j + 16);
       const Vec b0 = load(b[i].coeffs + 32 * j), b1 = load(b[i].coeffs + 32 * j + 16);
