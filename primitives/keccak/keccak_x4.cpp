@@ -21,7 +21,11 @@ __attribute__((target("avx2"), always_inline)) inline Lanes rotl(Lanes v) {
 
 inline std::uint64_t load_le64(const std::uint8_t* p) {
   std::uint64_t v = 0;
-  for (int j = 0; j < 8; ++j) v |= std::uint64_t{p[j]} << (8 * j);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 8);
+  } else {
+    for (int j = 0; j < 8; ++j) v |= std::uint64_t{p[j]} << (8 * j);
+  }
   return v;
 }
 

@@ -9,7 +9,10 @@
 // keys) convert, so every byte in and out equals the portable path's.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "primitives/common/bytes.h"
 
 #include "primitives/kyber/backend.h"
 #include "primitives/kyber/params.h"
@@ -24,7 +27,8 @@ void transpose(Poly& p);
 
 // Natural order in (|c| < q), transposed NTT order out, about [-q/2, q/2].
 void ntt(Poly& p);
-// Transposed NTT order in, natural order out, times 2^16, |c| < q.
+// Transposed NTT order in (|c| <= q / 2, as the inner product leaves it),
+// natural order out, times 2^16, |c| < q.
 void inverse_ntt(Poly& p);
 // r = sum of a[i] * b[i] * 2^-16 over the NTT domain (transposed order),
 // Barrett-reduced. One factor of each product from ntt(), the other below 2^12.
@@ -52,6 +56,11 @@ void poly_sub(Poly& r, const Poly& a, const Poly& b);
 int reject_uniform(std::int16_t* out, int wanted, const std::uint8_t* bytes, std::size_t length);
 // The matrix in transposed NTT order, four entries at a time.
 void generate_matrix(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymBytes], bool transposed);
+// The same matrix, and SHA3-256 of message (shorter than 9 * 136 bytes: a
+// capsule or a public key) in the lane the matrix leaves free: four lanes
+// run nine permutations, the message in one, three entries in each other.
+void generate_matrix_and_hash(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymBytes], bool transposed,
+                              ByteView message, std::uint8_t hash[kSymBytes]);
 // polys[i] from SHAKE-256(seed || first_nonce + i), four at a time.
 void sample_noise(Poly* const polys[], int count, const std::uint8_t seed[kSymBytes], std::uint8_t first_nonce);
 
@@ -59,6 +68,10 @@ void cpa_keypair(std::uint8_t pk[kCpaPublicKeyBytes], std::uint8_t sk[kCpaSecret
                  const std::uint8_t d[kSymBytes]);
 void cpa_encrypt(std::uint8_t ct[kCpaCiphertextBytes], const std::uint8_t message[kSymBytes],
                  const std::uint8_t pk[kCpaPublicKeyBytes], const std::uint8_t coins[kSymBytes]);
+// The same with the transposed matrix of pk's seed already generated.
+void cpa_encrypt(std::uint8_t ct[kCpaCiphertextBytes], const std::uint8_t message[kSymBytes],
+                 const std::uint8_t pk[kCpaPublicKeyBytes], const std::uint8_t coins[kSymBytes],
+                 const std::array<PolyVec, kK>& transposed_matrix);
 void cpa_decrypt(std::uint8_t message[kSymBytes], const std::uint8_t ct[kCpaCiphertextBytes],
                  const std::uint8_t sk[kCpaSecretKeyBytes]);
 

@@ -66,6 +66,16 @@ ORBANITE_AVX2_INLINE Vec load_halves(const std::uint8_t* p, int second) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(load128(p)), load128(p + second), 1);
 }
 
+// The same for 2 * Half bytes at p (Half of them a half), reading no byte
+// past them: the upper half is loaded so that it ends with the last byte,
+// then shifted down.
+template <int Half>
+ORBANITE_AVX2_INLINE Vec load_halves_within(const std::uint8_t* p) {
+  static_assert(Half >= 8 && Half <= 16);
+  const __m128i high = _mm_srli_si128(load128(p + 2 * Half - 16), 16 - Half);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(load128(p)), high, 1);
+}
+
 // The 12 bytes of eight 12-bit values at the bottom of each half, unpacked
 // into the half's lanes (two values per three bytes, low bits first).
 ORBANITE_AVX2_INLINE Vec unpack12(Vec bytes) {

@@ -42,10 +42,16 @@ void cpa_keypair(std::uint8_t pk[kCpaPublicKeyBytes], std::uint8_t sk[kCpaSecret
 
 void cpa_encrypt(std::uint8_t ct[kCpaCiphertextBytes], const std::uint8_t message[kSymBytes],
                  const std::uint8_t pk[kCpaPublicKeyBytes], const std::uint8_t coins[kSymBytes]) {
-  PolyVec t;
-  avx2::polyvec_from_bytes_ntt(t, pk);
   std::array<PolyVec, kK> at;
   avx2::generate_matrix(at, pk + kPolyVecBytes, true);
+  avx2::cpa_encrypt(ct, message, pk, coins, at);
+}
+
+void cpa_encrypt(std::uint8_t ct[kCpaCiphertextBytes], const std::uint8_t message[kSymBytes],
+                 const std::uint8_t pk[kCpaPublicKeyBytes], const std::uint8_t coins[kSymBytes],
+                 const std::array<PolyVec, kK>& at) {
+  PolyVec t;
+  avx2::polyvec_from_bytes_ntt(t, pk);
 
   PolyVec r, e1, u;
   Poly e2, v, m;

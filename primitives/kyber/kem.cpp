@@ -8,6 +8,7 @@
 
 #include "primitives/keccak/keccak.h"
 #include "primitives/keccak/keccak_x4.h"
+#include "primitives/kyber/avx2.h"
 #include "primitives/kyber/indcpa.h"
 #include "primitives/kyber/kem_backend.h"
 #include "primitives/kyber/params.h"
@@ -26,15 +27,50 @@ constexpr std::size_t kSkPublicKeyOffset = kCpaSecretKeyBytes;
 constexpr std::size_t kSkKeyHashOffset = kSkPublicKeyOffset + kCpaPublicKeyBytes;
 constexpr std::size_t kSkRejectionOffset = kSkKeyHashOffset + kSymBytes;
 
-// SHAKE-256(key || SHA3-256(capsule)), 32 bytes.
-SecretBytes derive_shared_secret(const std::uint8_t key[kSymBytes], ByteView capsule) {
-  auto capsule_hash = keccak::sha3_256(capsule);
+// SHAKE-256(key || capsule hash), 32 bytes.
+SecretBytes derive_shared_secret(const std::uint8_t key[kSymBytes], const std::uint8_t capsule_hash[kSymBytes]) {
   keccak::Shake256 kdf;
   kdf.absorb(ByteView(key, kSymBytes));
-  kdf.absorb(capsule_hash);
+  kdf.absorb(ByteView(capsule_hash, kSymBytes));
   SecretBytes shared(kSharedSecretBytes);
   kdf.squeeze(shared.span());
   return shared;
+}
+
+// SHAKE-256(key || SHA3-256(capsule)).
+SecretBytes derive_shared_secret(const std::uint8_t key[kSymBytes], ByteView capsule) {
+  const auto capsule_hash = keccak::sha3_256(capsule);
+  return derive_shared_secret(key, capsule_hash.data());
+}
+
+// The re-encryption's matrix with, where AVX2 runs, SHA3-256 of message
+// (the capsule or the public key) in the four-way lane the matrix leaves
+// free; without AVX2 the matrix comes with cpa_encrypt() and the hash alone.
+struct MatrixAndHash {
+#if ORBANITE_KYBER_AVX2
+  std::array<PolyVec, kK> transposed_matrix;
+#endif
+  std::array<std::uint8_t, kSymBytes> hash;
+};
+
+void matrix_and_hash(MatrixAndHash& out, const std::uint8_t public_key[kPublicKeyBytes], ByteView message,
+                     Backend backend) {
+#if ORBANITE_KYBER_AVX2
+  if (backend == Backend::kAvx2) {
+    return avx2::generate_matrix_and_hash(out.transposed_matrix, public_key + kPolyVecBytes, true, message,
+                                          out.hash.data());
+  }
+#endif
+  out.hash = keccak::sha3_256(message);
+}
+
+void encrypt_with(std::uint8_t ct[kCiphertextBytes], const std::uint8_t message[kSymBytes],
+                  const std::uint8_t public_key[kPublicKeyBytes], const std::uint8_t coins[kSymBytes],
+                  const MatrixAndHash& prepared, Backend backend) {
+#if ORBANITE_KYBER_AVX2
+  if (backend == Backend::kAvx2) return avx2::cpa_encrypt(ct, message, public_key, coins, prepared.transposed_matrix);
+#endif
+  cpa_encrypt(ct, message, public_key, coins, backend);
 }
 
 // (K̄, coins) = SHA3-512(message || key hash).
@@ -151,11 +187,13 @@ KemResult<Encapsulation> encapsulate_derand(ByteView public_key, ByteView random
   if (public_key.size() != kPublicKeyBytes) return KemError::kInvalidInput;
   // The raw generator output is hashed before use, as round 3 specifies.
   auto message = keccak::sha3_256(random32);
-  auto key_hash = keccak::sha3_256(public_key);
-  auto key_and_coins = hash_message_and_key(message.data(), key_hash.data());
+  MatrixAndHash prepared;  // the hash is of the public key
+  matrix_and_hash(prepared, public_key.data(), public_key, backend);
+  auto key_and_coins = hash_message_and_key(message.data(), prepared.hash.data());
   Encapsulation result;
   result.capsule.resize(kCiphertextBytes);
-  cpa_encrypt(result.capsule.data(), message.data(), public_key.data(), key_and_coins.data() + kSymBytes, backend);
+  encrypt_with(result.capsule.data(), message.data(), public_key.data(), key_and_coins.data() + kSymBytes, prepared,
+               backend);
   result.shared_secret = derive_shared_secret(key_and_coins.data(), result.capsule);
   secure_wipe(message.data(), message.size());
   secure_wipe(key_and_coins.data(), key_and_coins.size());
@@ -168,13 +206,15 @@ KemResult<SecretBytes> decapsulate(ByteView secret_key, ByteView capsule, Backen
   std::uint8_t message[kSymBytes];
   cpa_decrypt(message, capsule.data(), sk, backend);
   auto key_and_coins = hash_message_and_key(message, sk + kSkKeyHashOffset);
+  MatrixAndHash prepared;  // the hash is of the capsule
+  matrix_and_hash(prepared, sk + kSkPublicKeyOffset, capsule, backend);
   std::uint8_t reencrypted[kCiphertextBytes];
-  cpa_encrypt(reencrypted, message, sk + kSkPublicKeyOffset, key_and_coins.data() + kSymBytes, backend);
+  encrypt_with(reencrypted, message, sk + kSkPublicKeyOffset, key_and_coins.data() + kSymBytes, prepared, backend);
   // Implicit rejection: a capsule that does not re-encrypt keys the
   // derivation with z instead of K̄, chosen without a branch.
   const std::uint64_t rejected = differs(capsule.data(), reencrypted, kCiphertextBytes);
   conditional_copy(key_and_coins.data(), sk + kSkRejectionOffset, kSymBytes, rejected);
-  SecretBytes shared = derive_shared_secret(key_and_coins.data(), capsule);
+  SecretBytes shared = derive_shared_secret(key_and_coins.data(), prepared.hash.data());
   secure_wipe(message, sizeof message);
   secure_wipe(key_and_coins.data(), key_and_coins.size());
   secure_wipe(reencrypted, sizeof reencrypted);

@@ -61,9 +61,12 @@ ORBANITE_AVX2_INLINE void forward_butterfly(Vec& lo, Vec& hi, Vec z, Vec zq) {
   lo = _mm256_add_epi16(lo, t);
 }
 
+// Sums are left unreduced: from inputs of at most q / 2 they double each
+// layer, so four layers stay below 2^15 (the transform reduces once after
+// the fourth, and the three after it start again from q / 2).
 ORBANITE_AVX2_INLINE void inverse_butterfly(Vec& lo, Vec& hi, Vec z, Vec zq) {
   const Vec t = lo;
-  lo = barrett(_mm256_add_epi16(t, hi));
+  lo = _mm256_add_epi16(t, hi);
   hi = fqmul(_mm256_sub_epi16(hi, t), z, zq);
 }
 
@@ -148,6 +151,8 @@ ORBANITE_TARGET_AVX2 void inverse_ntt(Poly& p) {
   inverse_columns<8>(v, kInverse8);
   transpose16(v);
   inverse_rows<1>(v, 15);
+  ORBANITE_UNROLL
+  for (int i = 0; i < 16; ++i) v[i] = barrett(v[i]);
   inverse_rows<2>(v, 7);
   inverse_rows<4>(v, 3);
   inverse_rows<8>(v, 1);

@@ -1,7 +1,8 @@
 // Encodings, compression, messages and noise, 16 coefficients a register.
 // Every rounding is the exact one of the portable code (the tests compare
-// all coefficient values). Packers write through a scratch buffer with room
-// for the last register's spare bytes, so no store passes the output's end.
+// all coefficient values). Loaders read no byte past their input; packers
+// write through a scratch buffer with room for the last register's spare
+// bytes, so no store passes the output's end.
 #include "primitives/kyber/avx2.h"
 
 #if ORBANITE_KYBER_AVX2
@@ -29,8 +30,10 @@ ORBANITE_TARGET_AVX2 void polyvec_to_bytes_ntt(std::uint8_t out[kPolyVecBytes], 
   std::uint8_t scratch[kPolyBytes + 16];
   for (int i = 0; i < kK; ++i) {
     Vec rows[16];
+    ORBANITE_UNROLL
     for (int c = 0; c < 16; ++c) rows[c] = load(v[i].coeffs + 16 * c);
     transpose16(rows);
+    ORBANITE_UNROLL
     for (int r = 0; r < 16; ++r) {
       const Vec packed = pack12(to_unsigned(rows[r]));
       store128(scratch + 24 * r, _mm256_castsi256_si128(packed));
@@ -44,14 +47,12 @@ ORBANITE_TARGET_AVX2 void polyvec_to_bytes_ntt(std::uint8_t out[kPolyVecBytes], 
 ORBANITE_TARGET_AVX2 void polyvec_from_bytes_ntt(PolyVec& v, const std::uint8_t in[kPolyVecBytes]) {
   for (int i = 0; i < kK; ++i) {
     const std::uint8_t* bytes = in + kPolyBytes * i;
-    std::uint8_t tail[32] = {};
-    std::memcpy(tail, bytes + 360, 24);
     Vec rows[16];
-    for (int r = 0; r < 15; ++r) rows[r] = unpack12(load_halves(bytes + 24 * r, 12));
-    rows[15] = unpack12(load_halves(tail, 12));
+    ORBANITE_UNROLL
+    for (int r = 0; r < 16; ++r) rows[r] = unpack12(load_halves_within<12>(bytes + 24 * r));
     transpose16(rows);
+    ORBANITE_UNROLL
     for (int c = 0; c < 16; ++c) store(v[i].coeffs + 16 * c, rows[c]);
-    secure_wipe(tail, sizeof tail);
   }
 }
 
@@ -104,10 +105,8 @@ ORBANITE_TARGET_AVX2 void polyvec_decompress(PolyVec& v, const std::uint8_t in[k
   const Vec lift = _mm256_setr_epi16(64, 16, 4, 1, 64, 16, 4, 1, 64, 16, 4, 1, 64, 16, 4, 1);
   for (int i = 0; i < kK; ++i) {
     const std::uint8_t* bytes = in + 320 * i;
-    std::uint8_t tail[32] = {};
-    std::memcpy(tail, bytes + 300, 20);
     for (int g = 0; g < 16; ++g) {
-      const Vec raw = g < 15 ? load_halves(bytes + 20 * g, 10) : load_halves(tail, 10);
+      const Vec raw = load_halves_within<10>(bytes + 20 * g);
       const Vec top = _mm256_and_si256(_mm256_mullo_epi16(_mm256_shuffle_epi8(raw, spread), lift), splat(-64));
       // (x q + 512) >> 10 = mulhrs(x << 5, q); top is x << 6 as unsigned.
       store(v[i].coeffs + 16 * g, _mm256_mulhrs_epi16(_mm256_srli_epi16(top, 1), splat(kQ)));

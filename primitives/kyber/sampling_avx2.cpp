@@ -15,6 +15,7 @@
 #include "primitives/keccak/keccak_x4.h"
 #include "primitives/kyber/avx2_ops.h"
 #include "primitives/kyber/sampling.h"
+#include "primitives/precondition.h"
 
 namespace orbanite::kyber::avx2 {
 namespace {
@@ -97,9 +98,9 @@ ORBANITE_TARGET_AVX2 int reject_uniform(std::int16_t* out, int wanted, const std
   int count = 0;
   std::size_t pos = 0;
   const Vec bound = splat(kQ);
-  // Each step reads 28 bytes (uses 24) and writes 16 lanes at most.
-  while (count + 16 <= wanted && pos + 28 <= length) {
-    const Vec v = unpack12(load_halves(bytes + pos, 12));
+  // Each step reads 24 bytes and writes 16 lanes at most.
+  while (count + 16 <= wanted && pos + 24 <= length) {
+    const Vec v = unpack12(load_halves_within<12>(bytes + pos));
     const Vec accepted = _mm256_packs_epi16(_mm256_cmpgt_epi16(bound, v), _mm256_setzero_si256());
     const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(accepted));
     const unsigned low = mask & 0xff, high = (mask >> 16) & 0xff;
@@ -131,6 +132,70 @@ void generate_matrix(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymByte
   // Sampled values are NTT-domain coefficients in the portable order.
   for (auto& row : a)
     for (auto& p : row) transpose(p);
+}
+
+void generate_matrix_and_hash(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymBytes], bool transposed,
+                              ByteView message, std::uint8_t hash[kSymBytes]) {
+  constexpr std::size_t kHashRate = keccak::kSha3_256Rate, kXofRate = keccak::kShake128Rate;
+  constexpr int kPermutations = kK * kFirstBlocks;  // three entries of three blocks a lane
+  require(message.size() < kPermutations * kHashRate, "message of nine SHA3-256 blocks at most");
+  const std::size_t full_blocks = message.size() / kHashRate;
+
+  alignas(32) std::uint64_t lanes[25][4] = {};
+  std::uint8_t last_block[kHashRate] = {};
+  std::memcpy(last_block, message.data() + full_blocks * kHashRate, message.size() - full_blocks * kHashRate);
+  last_block[message.size() - full_blocks * kHashRate] ^= 0x06;
+  last_block[kHashRate - 1] ^= 0x80;
+  // The absorbed block of each entry: rho, the two indices, SHAKE padding.
+  std::uint8_t entry_blocks[kK][kK][kXofRate] = {};
+  for (int i = 0; i < kK; ++i) {
+    for (int j = 0; j < kK; ++j) {
+      std::memcpy(entry_blocks[i][j], rho, kSymBytes);
+      matrix_indices(entry_blocks[i][j] + kSymBytes, i, j, transposed);
+      entry_blocks[i][j][kSymBytes + 2] = 0x1f;
+      entry_blocks[i][j][kXofRate - 1] ^= 0x80;
+    }
+  }
+  std::uint8_t streams[kK][kK][kFirstBlocks * kXofRate];
+
+  for (int t = 0; t < kPermutations; ++t) {
+    if (static_cast<std::size_t>(t) <= full_blocks) {
+      const std::uint8_t* block = static_cast<std::size_t>(t) < full_blocks ? message.data() + t * kHashRate : last_block;
+      for (std::size_t w = 0; w < kHashRate / 8; ++w) {
+        std::uint64_t word;
+        std::memcpy(&word, block + 8 * w, 8);
+        lanes[w][0] ^= word;
+      }
+    }
+    const int entry = t / kFirstBlocks, block = t % kFirstBlocks;
+    if (block == 0) {
+      for (int row = 0; row < kK; ++row) {
+        for (int w = 0; w < 25; ++w) {
+          std::uint64_t word = 0;
+          if (w < static_cast<int>(kXofRate / 8)) std::memcpy(&word, entry_blocks[row][entry] + 8 * w, 8);
+          lanes[w][row + 1] = word;
+        }
+      }
+    }
+    keccak::keccak_f1600_x4(lanes);
+    for (int row = 0; row < kK; ++row) {
+      std::uint8_t* out = streams[row][entry] + block * kXofRate;
+      for (std::size_t w = 0; w < kXofRate / 8; ++w) std::memcpy(out + 8 * w, &lanes[w][row + 1], 8);
+    }
+    if (static_cast<std::size_t>(t) == full_blocks) {
+      for (std::size_t b = 0; b < kSymBytes; b += 8) std::memcpy(hash + b, &lanes[b / 8][0], 8);
+    }
+  }
+  for (int i = 0; i < kK; ++i) {
+    for (int j = 0; j < kK; ++j) {
+      // The rare entry that needs a fourth block is drawn again on its own
+      // (the same stream, so the same coefficients).
+      if (reject_uniform(a[i][j].coeffs, kN, streams[i][j], sizeof streams[i][j]) < kN) {
+        sample_uniform(a[i][j], rho, i, j, transposed);
+      }
+      transpose(a[i][j]);
+    }
+  }
 }
 
 void sample_noise(Poly* const polys[], int count, const std::uint8_t seed[kSymBytes], std::uint8_t first_nonce) {

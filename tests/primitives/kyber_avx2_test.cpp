@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "primitives/keccak/keccak.h"
 #include "primitives/kyber/avx2.h"
 #include "primitives/kyber/ntt.h"
 #include "primitives/kyber/params.h"
@@ -65,7 +66,12 @@ TEST_F(KyberAvx2, TransformsMatchThePortableOnes) {
     avx2::ntt(fast);
     expect_congruent(portable, transposed(fast), kQ);
 
+    // The inverse leaves sums unreduced over four layers: inputs at the
+    // bound (|c| = 1665, as a Barrett reduction leaves them) come first.
     Poly spectrum = random_poly(-kQ / 2, kQ / 2);
+    if (round < 3) {
+      for (int i = 0; i < kN; ++i) spectrum.coeffs[i] = static_cast<std::int16_t>(round == 2 && i % 2 ? -1665 : 1665 - 3330 * (round == 1));
+    }
     Poly back_portable = spectrum, back_fast = transposed(spectrum);
     inverse_ntt(back_portable.coeffs);
     avx2::inverse_ntt(back_fast);
@@ -162,7 +168,7 @@ TEST_F(KyberAvx2, NttDomainEncodingMatches) {
 
 // Lengths and wanted counts around the register steps and the scalar tail.
 TEST_F(KyberAvx2, RejectionSamplingMatches) {
-  for (std::size_t length : {0, 3, 27, 28, 48, 51, 52, 168, 504}) {
+  for (std::size_t length : {0, 3, 23, 24, 25, 48, 51, 52, 168, 504}) {
     for (int wanted : {0, 1, 15, 16, 17, 100, 256}) {
       std::vector<std::uint8_t> bytes(length + 1);
       random_bytes(bytes.data(), bytes.size());
@@ -201,6 +207,37 @@ TEST_F(KyberAvx2, MatrixAndNoiseMatch) {
       }
     }
   }
+}
+
+// The matrix with a hash in the spare lane: every message length the nine
+// permutations hold, and enough seeds that some entries need a fourth block
+// (about one in a hundred), which takes the one-lane path.
+TEST_F(KyberAvx2, MatrixWithHashMatches) {
+  std::uint8_t seed[kSymBytes];
+  for (std::size_t length : {0, 1, 135, 136, 137, 1088, 1184, 1223}) {
+    std::vector<std::uint8_t> message(length);
+    random_bytes(message.data(), length);
+    for (int round = 0; round < 30; ++round) {
+      random_bytes(seed, sizeof seed);
+      const bool transpose_matrix = round % 2 == 1;
+      PolyMatrix want, got;
+      generate_matrix(want, seed, transpose_matrix);
+      std::uint8_t hash[kSymBytes];
+      avx2::generate_matrix_and_hash(got, seed, transpose_matrix, message, hash);
+      const auto want_hash = keccak::sha3_256(message);
+      ASSERT_EQ(0, std::memcmp(hash, want_hash.data(), kSymBytes)) << length;
+      for (int i = 0; i < kK; ++i) {
+        for (int j = 0; j < kK; ++j) {
+          const Poly natural = transposed(got[i][j]);
+          ASSERT_EQ(0, std::memcmp(&want[i][j], &natural, sizeof(Poly))) << length << " " << round << " " << i << "," << j;
+        }
+      }
+    }
+  }
+  PolyMatrix unused;
+  std::uint8_t hash[kSymBytes];
+  const std::vector<std::uint8_t> too_long(9 * 136);
+  EXPECT_ANY_THROW(avx2::generate_matrix_and_hash(unused, seed, false, too_long, hash));
 }
 
 }  // namespace
