@@ -88,13 +88,22 @@ struct TimedOperation {
 // Runs every operation once per iteration, one after the other, each timed
 // on its own; the counters are the median ticks per item of each. Running
 // them interleaved keeps the load of a shared machine out of the ratios.
+// The ticks of timing nothing are taken off every sample.
 std::vector<double> interleaved(benchmark::State& state, const std::vector<TimedOperation>& operations) {
+  std::vector<std::uint64_t> empty(1001);
+  for (auto& e : empty) {
+    const std::uint64_t start = ticks();
+    e = ticks() - start;
+  }
+  std::nth_element(empty.begin(), empty.begin() + 500, empty.end());
+  const std::uint64_t overhead = empty[500];
   std::vector<std::vector<std::uint64_t>> samples(operations.size());
   for (auto _ : state) {
     for (std::size_t i = 0; i < operations.size(); ++i) {
       const std::uint64_t start = ticks();
       operations[i].run();
-      samples[i].push_back(ticks() - start);
+      const std::uint64_t elapsed = ticks() - start;
+      samples[i].push_back(elapsed > overhead ? elapsed - overhead : 0);
     }
   }
   std::vector<double> medians;

@@ -2,6 +2,8 @@
 
 #if ORBANITE_KECCAK_X4
 
+#include <immintrin.h>
+
 #include <bit>
 #include <cstring>
 
@@ -16,7 +18,16 @@ typedef std::uint64_t Lanes __attribute__((vector_size(32)));
 
 template <int N>
 __attribute__((target("avx2"), always_inline)) inline Lanes rotl(Lanes v) {
-  return (v << N) | (v >> (64 - N));
+  if constexpr (N == 8 || N == 56) {
+    // Whole-byte rotations are one byte shuffle instead of two shifts and an or.
+    const __m256i order = N == 8 ? _mm256_setr_epi8(7, 0, 1, 2, 3, 4, 5, 6, 15, 8, 9, 10, 11, 12, 13, 14,  //
+                                                    7, 0, 1, 2, 3, 4, 5, 6, 15, 8, 9, 10, 11, 12, 13, 14)
+                                 : _mm256_setr_epi8(1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 11, 12, 13, 14, 15, 8,  //
+                                                    1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 11, 12, 13, 14, 15, 8);
+    return reinterpret_cast<Lanes>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(v), order));
+  } else {
+    return (v << N) | (v >> (64 - N));
+  }
 }
 
 inline std::uint64_t load_le64(const std::uint8_t* p) {

@@ -25,13 +25,16 @@ namespace orbanite::kyber::avx2 {
 // The 16 x 16 transpose between the natural and the transposed order.
 void transpose(Poly& p);
 
-// Natural order in (|c| < q), transposed NTT order out, about [-q/2, q/2].
+// Natural order in (|c| < q), transposed NTT order out, left unreduced:
+// each layer adds at most q / 2 + |c| / 39, so |c| < 16,600 at the end,
+// which the inner product takes as it is (reduce before encoding).
 void ntt(Poly& p);
 // Transposed NTT order in (|c| <= q / 2, as the inner product leaves it),
 // natural order out, times 2^16, |c| < q.
 void inverse_ntt(Poly& p);
 // r = sum of a[i] * b[i] * 2^-16 over the NTT domain (transposed order),
-// Barrett-reduced. One factor of each product from ntt(), the other below 2^12.
+// Barrett-reduced. One factor of each product from ntt() (|c| < 16,600),
+// the other below 2^12: each product stays below q * 2^15.
 void polyvec_inner_product(Poly& r, const PolyVec& a, const PolyVec& b);
 
 // 12-bit codec of NTT-domain polynomials: bytes in the portable order,

@@ -24,6 +24,7 @@ void cpa_keypair(std::uint8_t pk[kCpaPublicKeyBytes], std::uint8_t sk[kCpaSecret
   avx2::sample_noise(noise, 2 * kK, sigma, 0);
   for (int i = 0; i < kK; ++i) {
     avx2::ntt(s[i]);
+    avx2::poly_reduce(s[i]);  // encoded below
     avx2::ntt(e[i]);
   }
   for (int i = 0; i < kK; ++i) {

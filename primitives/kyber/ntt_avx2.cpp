@@ -139,7 +139,7 @@ ORBANITE_TARGET_AVX2 void ntt(Poly& p) {
   forward_columns<4>(v, kForward4);
   forward_columns<2>(v, kForward2);
   ORBANITE_UNROLL
-  for (int i = 0; i < 16; ++i) store(p.coeffs + 16 * i, barrett(v[i]));
+  for (int i = 0; i < 16; ++i) store(p.coeffs + 16 * i, v[i]);
 }
 
 ORBANITE_TARGET_AVX2 void inverse_ntt(Poly& p) {

@@ -61,10 +61,13 @@ TEST_F(KyberAvx2, TransposeMovesEachCoefficient) {
 TEST_F(KyberAvx2, TransformsMatchThePortableOnes) {
   for (int round = 0; round < 50; ++round) {
     Poly natural = random_poly(-kQ + 1, kQ - 1);
+    if (round < 2) {  // the largest inputs, where unreduced sums grow most
+      for (int i = 0; i < kN; ++i) natural.coeffs[i] = static_cast<std::int16_t>(round == 0 || i % 2 ? kQ - 1 : -kQ + 1);
+    }
     Poly portable = natural, fast = natural;
     ntt(portable.coeffs);
     avx2::ntt(fast);
-    expect_congruent(portable, transposed(fast), kQ);
+    expect_congruent(portable, transposed(fast), 16600);
 
     // The inverse leaves sums unreduced over four layers: inputs at the
     // bound (|c| = 1665, as a Barrett reduction leaves them) come first.
@@ -83,8 +86,12 @@ TEST_F(KyberAvx2, InnerProductMatchesThePortableOne) {
   for (int round = 0; round < 50; ++round) {
     PolyVec a, b, a_fast, b_fast;
     for (int i = 0; i < kK; ++i) {
-      a[i] = random_poly(-kQ / 2, kQ / 2);  // from a transform
+      a[i] = random_poly(-16599, 16599);  // from a transform, unreduced
       b[i] = random_poly(0, 4095);           // from a 12-bit decoding
+      if (round < 2) {  // the bounds, where a sum would first overflow
+        for (auto& c : a[i].coeffs) c = static_cast<std::int16_t>(round == 0 ? 16599 : -16599);
+        for (auto& c : b[i].coeffs) c = 4095;
+      }
       a_fast[i] = transposed(a[i]);
       b_fast[i] = transposed(b[i]);
     }
