@@ -64,6 +64,11 @@ void generate_matrix(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymByte
 // run nine permutations, the message in one, three entries in each other.
 void generate_matrix_and_hash(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymBytes], bool transposed,
                               ByteView message, std::uint8_t hash[kSymBytes]);
+// The same matrix, and in the free lane polys[i] from SHAKE-256(seed ||
+// first_nonce + i), count at most nine (key generation's six).
+void generate_matrix_and_noise(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymBytes], bool transposed,
+                               Poly* const polys[], int count, const std::uint8_t seed[kSymBytes],
+                               std::uint8_t first_nonce);
 // polys[i] from SHAKE-256(seed || first_nonce + i), four at a time.
 void sample_noise(Poly* const polys[], int count, const std::uint8_t seed[kSymBytes], std::uint8_t first_nonce);
 

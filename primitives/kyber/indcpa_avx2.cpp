@@ -18,10 +18,9 @@ void cpa_keypair(std::uint8_t pk[kCpaPublicKeyBytes], std::uint8_t sk[kCpaSecret
   const std::uint8_t* sigma = seeds.data() + kSymBytes;
 
   std::array<PolyVec, kK> a;
-  avx2::generate_matrix(a, rho, false);
   PolyVec s, e, t;
   Poly* const noise[2 * kK] = {&s[0], &s[1], &s[2], &e[0], &e[1], &e[2]};
-  avx2::sample_noise(noise, 2 * kK, sigma, 0);
+  avx2::generate_matrix_and_noise(a, rho, false, noise, 2 * kK, sigma, 0);
   for (int i = 0; i < kK; ++i) {
     avx2::ntt(s[i]);
     avx2::poly_reduce(s[i]);  // encoded below

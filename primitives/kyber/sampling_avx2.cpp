@@ -134,18 +134,87 @@ void generate_matrix(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymByte
     for (auto& p : row) transpose(p);
 }
 
-void generate_matrix_and_hash(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymBytes], bool transposed,
-                              ByteView message, std::uint8_t hash[kSymBytes]) {
-  constexpr std::size_t kHashRate = keccak::kSha3_256Rate, kXofRate = keccak::kShake128Rate;
-  constexpr int kPermutations = kK * kFirstBlocks;  // three entries of three blocks a lane
-  require(message.size() < kPermutations * kHashRate, "message of nine SHA3-256 blocks at most");
-  const std::size_t full_blocks = message.size() / kHashRate;
+namespace {
 
+// Lane 0 of the nine permutations: SHA3-256 of a message of at most nine
+// blocks, one block absorbed before each permutation.
+class HashLane {
+ public:
+  HashLane(ByteView message, std::uint8_t hash[kSymBytes]) : message_(message), hash_(hash) {
+    require(message.size() < kK * kFirstBlocks * keccak::kSha3_256Rate, "message of nine SHA3-256 blocks at most");
+    full_blocks_ = message.size() / keccak::kSha3_256Rate;
+    const std::size_t rest = message.size() - full_blocks_ * keccak::kSha3_256Rate;
+    std::memcpy(last_block_, message.data() + full_blocks_ * keccak::kSha3_256Rate, rest);
+    last_block_[rest] ^= 0x06;
+    last_block_[keccak::kSha3_256Rate - 1] ^= 0x80;
+  }
+  void before(std::size_t t, std::uint64_t lanes[25][4]) const {
+    if (t > full_blocks_) return;
+    const std::uint8_t* block = t < full_blocks_ ? message_.data() + t * keccak::kSha3_256Rate : last_block_;
+    for (std::size_t w = 0; w < keccak::kSha3_256Rate / 8; ++w) {
+      std::uint64_t word;
+      std::memcpy(&word, block + 8 * w, 8);
+      lanes[w][0] ^= word;
+    }
+  }
+  void after(std::size_t t, const std::uint64_t lanes[25][4]) const {
+    if (t != full_blocks_) return;
+    for (std::size_t b = 0; b < kSymBytes; b += 8) std::memcpy(hash_ + b, &lanes[b / 8][0], 8);
+  }
+
+ private:
+  ByteView message_;
+  std::uint8_t* hash_;
+  std::size_t full_blocks_;
+  std::uint8_t last_block_[keccak::kSha3_256Rate] = {};
+};
+
+// Lane 0 of the nine permutations: up to nine noise polynomials, one
+// SHAKE-256 block each.
+class NoiseLane {
+ public:
+  NoiseLane(Poly* const polys[], int count, const std::uint8_t seed[kSymBytes], std::uint8_t first_nonce)
+      : polys_(polys), count_(static_cast<std::size_t>(count)), first_nonce_(first_nonce) {
+    require(count >= 0 && count <= kK * kFirstBlocks, "nine noise polynomials at most");
+    std::memcpy(block_, seed, kSymBytes);
+    block_[kSymBytes + 1] = 0x1f;
+    block_[keccak::kShake256Rate - 1] = 0x80;
+  }
+  ~NoiseLane() {
+    secure_wipe(block_, sizeof block_);
+    secure_wipe(stream_, sizeof stream_);
+  }
+  void before(std::size_t t, std::uint64_t lanes[25][4]) {
+    if (t >= count_) return;
+    block_[kSymBytes] = static_cast<std::uint8_t>(first_nonce_ + t);
+    for (std::size_t w = 0; w < 25; ++w) {
+      std::uint64_t word = 0;
+      if (w < keccak::kShake256Rate / 8) std::memcpy(&word, block_ + 8 * w, 8);
+      lanes[w][0] = word;
+    }
+  }
+  void after(std::size_t t, const std::uint64_t lanes[25][4]) {
+    if (t >= count_) return;
+    for (std::size_t w = 0; w < sizeof stream_ / 8; ++w) std::memcpy(stream_ + 8 * w, &lanes[w][0], 8);
+    avx2::poly_cbd2(*polys_[t], stream_);
+  }
+
+ private:
+  Poly* const* polys_;
+  std::size_t count_;
+  std::uint8_t first_nonce_;
+  std::uint8_t block_[keccak::kShake256Rate] = {};
+  std::uint8_t stream_[kEta * kN / 4];
+};
+
+// The matrix in lanes 1 to 3 (row i in lane i + 1, three entries of three
+// blocks each), and the side lane's work in lane 0: nine permutations.
+template <typename SideLane>
+void generate_matrix_with(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymBytes], bool transposed,
+                          SideLane& side) {
+  constexpr std::size_t kXofRate = keccak::kShake128Rate;
+  constexpr int kPermutations = kK * kFirstBlocks;
   alignas(32) std::uint64_t lanes[25][4] = {};
-  std::uint8_t last_block[kHashRate] = {};
-  std::memcpy(last_block, message.data() + full_blocks * kHashRate, message.size() - full_blocks * kHashRate);
-  last_block[message.size() - full_blocks * kHashRate] ^= 0x06;
-  last_block[kHashRate - 1] ^= 0x80;
   // The absorbed block of each entry: rho, the two indices, SHAKE padding.
   std::uint8_t entry_blocks[kK][kK][kXofRate] = {};
   for (int i = 0; i < kK; ++i) {
@@ -159,14 +228,7 @@ void generate_matrix_and_hash(std::array<PolyVec, kK>& a, const std::uint8_t rho
   std::uint8_t streams[kK][kK][kFirstBlocks * kXofRate];
 
   for (int t = 0; t < kPermutations; ++t) {
-    if (static_cast<std::size_t>(t) <= full_blocks) {
-      const std::uint8_t* block = static_cast<std::size_t>(t) < full_blocks ? message.data() + t * kHashRate : last_block;
-      for (std::size_t w = 0; w < kHashRate / 8; ++w) {
-        std::uint64_t word;
-        std::memcpy(&word, block + 8 * w, 8);
-        lanes[w][0] ^= word;
-      }
-    }
+    side.before(static_cast<std::size_t>(t), lanes);
     const int entry = t / kFirstBlocks, block = t % kFirstBlocks;
     if (block == 0) {
       for (int row = 0; row < kK; ++row) {
@@ -182,10 +244,9 @@ void generate_matrix_and_hash(std::array<PolyVec, kK>& a, const std::uint8_t rho
       std::uint8_t* out = streams[row][entry] + block * kXofRate;
       for (std::size_t w = 0; w < kXofRate / 8; ++w) std::memcpy(out + 8 * w, &lanes[w][row + 1], 8);
     }
-    if (static_cast<std::size_t>(t) == full_blocks) {
-      for (std::size_t b = 0; b < kSymBytes; b += 8) std::memcpy(hash + b, &lanes[b / 8][0], 8);
-    }
+    side.after(static_cast<std::size_t>(t), lanes);
   }
+  secure_wipe(lanes, sizeof lanes);  // lane 0 may hold noise
   for (int i = 0; i < kK; ++i) {
     for (int j = 0; j < kK; ++j) {
       // The rare entry that needs a fourth block is drawn again on its own
@@ -196,6 +257,21 @@ void generate_matrix_and_hash(std::array<PolyVec, kK>& a, const std::uint8_t rho
       transpose(a[i][j]);
     }
   }
+}
+
+}  // namespace
+
+void generate_matrix_and_hash(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymBytes], bool transposed,
+                              ByteView message, std::uint8_t hash[kSymBytes]) {
+  HashLane side(message, hash);
+  generate_matrix_with(a, rho, transposed, side);
+}
+
+void generate_matrix_and_noise(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymBytes], bool transposed,
+                               Poly* const polys[], int count, const std::uint8_t seed[kSymBytes],
+                               std::uint8_t first_nonce) {
+  NoiseLane side(polys, count, seed, first_nonce);
+  generate_matrix_with(a, rho, transposed, side);
 }
 
 void sample_noise(Poly* const polys[], int count, const std::uint8_t seed[kSymBytes], std::uint8_t first_nonce) {

@@ -247,6 +247,33 @@ TEST_F(KyberAvx2, MatrixWithHashMatches) {
   EXPECT_ANY_THROW(avx2::generate_matrix_and_hash(unused, seed, false, too_long, hash));
 }
 
+TEST_F(KyberAvx2, MatrixWithNoiseMatches) {
+  std::uint8_t rho[kSymBytes], seed[kSymBytes];
+  for (int count = 0; count <= 9; ++count) {
+    for (int round = 0; round < 10; ++round) {
+      random_bytes(rho, sizeof rho);
+      random_bytes(seed, sizeof seed);
+      PolyMatrix want, got;
+      generate_matrix(want, rho, round % 2 == 1);
+      Poly noise[9];
+      Poly* polys[9];
+      for (int i = 0; i < 9; ++i) polys[i] = &noise[i];
+      avx2::generate_matrix_and_noise(got, rho, round % 2 == 1, polys, count, seed, 5);
+      for (int i = 0; i < kK; ++i) {
+        for (int j = 0; j < kK; ++j) {
+          const Poly natural = transposed(got[i][j]);
+          ASSERT_EQ(0, std::memcmp(&want[i][j], &natural, sizeof(Poly))) << count << " " << i << "," << j;
+        }
+      }
+      for (int i = 0; i < count; ++i) {
+        Poly expected;
+        sample_noise(expected, seed, static_cast<std::uint8_t>(5 + i));
+        ASSERT_EQ(0, std::memcmp(&expected, &noise[i], sizeof expected)) << count << "/" << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orbanite::kyber
 
