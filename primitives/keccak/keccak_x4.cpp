@@ -158,7 +158,7 @@ void sponge_x4(std::size_t rate, std::uint8_t domain, const std::uint8_t* const 
   std::uint8_t last[200];
   for (int k = 0; k < 4; ++k) {
     std::memset(last, 0, rate);
-    std::memcpy(last, messages[k] + offset, length - offset);
+    if (length > offset) std::memcpy(last, messages[k] + offset, length - offset);
     last[length - offset] ^= domain;
     last[rate - 1] ^= 0x80;
     for (std::size_t i = 0; i < words; ++i) lanes[i][k] ^= load_le64(last + 8 * i);

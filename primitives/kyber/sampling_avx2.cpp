@@ -144,7 +144,7 @@ class HashLane {
     require(message.size() < kK * kFirstBlocks * keccak::kSha3_256Rate, "message of nine SHA3-256 blocks at most");
     full_blocks_ = message.size() / keccak::kSha3_256Rate;
     const std::size_t rest = message.size() - full_blocks_ * keccak::kSha3_256Rate;
-    std::memcpy(last_block_, message.data() + full_blocks_ * keccak::kSha3_256Rate, rest);
+    if (rest > 0) std::memcpy(last_block_, message.data() + full_blocks_ * keccak::kSha3_256Rate, rest);
     last_block_[rest] ^= 0x06;
     last_block_[keccak::kSha3_256Rate - 1] ^= 0x80;
   }

@@ -150,7 +150,9 @@ TEST(KyberKem, BatchCandidatesEqualOneAtATime) {
         auto single = detail::candidate_shared_secret(pair.secret_key, capsules[i], Backend::kPortable);
         ASSERT_TRUE(results[i].ok() && single.ok());
         EXPECT_EQ(hex_encode(results[i].value()), hex_encode(single.value())) << count << "/" << i;
-        if (i % 3 != 2) EXPECT_EQ(hex_encode(results[i].value()), sent_secrets[i]);
+        if (i % 3 != 2) {
+          EXPECT_EQ(hex_encode(results[i].value()), sent_secrets[i]);
+        }
       }
     }
   }
