@@ -162,22 +162,41 @@ ORBANITE_TARGET_AVX2 void inverse_ntt(Poly& p) {
 }
 
 // Residue pair j of row r is (register 2j, register 2j + 1) in lane r:
-//   r0 = a0 b0 + a1 b1 zeta, r1 = a0 b1 + a1 b0,
-// every product reduced to (-q, q) on its own; six terms stay below 2^15.
+//   r0 = a0 b0 + a1 (b1 zeta), r1 = a0 b1 + a1 b0,
+// with b1 zeta reduced first (zeta is kept times 2^16, so the product is
+// b1 zeta mod q) and the sums of products taken in 32 bits by madd over
+// interleaved factors. With |a|, |b| below 16,600 and 4,096 (either way
+// round) three pairs of products stay below 2^31; one Montgomery step then
+// brings each sum to 16 bits (times 2^-16), in the lane order
+// 0 4 1 5 2 6 3 7 of each half, which one byte shuffle puts back.
+ORBANITE_AVX2_INLINE Vec montgomery_from_32(Vec low_lanes, Vec high_lanes) {
+  const Vec low = _mm256_blend_epi16(low_lanes, _mm256_slli_epi32(high_lanes, 16), 0xaa);
+  const Vec high = _mm256_blend_epi16(_mm256_srli_epi32(low_lanes, 16), high_lanes, 0xaa);
+  const Vec t = _mm256_mullo_epi16(low, splat(static_cast<std::int16_t>(kQInv)));
+  const Vec reduced = barrett(_mm256_sub_epi16(high, _mm256_mulhi_epi16(t, splat(kQ))));
+  const Vec order = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15,  //
+                                     0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+  return _mm256_shuffle_epi8(reduced, order);
+}
+
 ORBANITE_TARGET_AVX2 void polyvec_inner_product(Poly& r, const PolyVec& a, const PolyVec& b) {
   ORBANITE_UNROLL
   for (int j = 0; j < 8; ++j) {
     const Vec z = lane_z(kPairs[j]), zq = lane_zq(kPairs[j]);
-    Vec even = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
+    Vec even_low = _mm256_setzero_si256(), even_high = even_low, odd_low = even_low, odd_high = even_low;
     ORBANITE_UNROLL
     for (int i = 0; i < kK; ++i) {
       const Vec a0 = load(a[i].coeffs + 32 * j), a1 = load(a[i].coeffs + 32 * j + 16);
       const Vec b0 = load(b[i].coeffs + 32 * j), b1 = load(b[i].coeffs + 32 * j + 16);
-      even = _mm256_add_epi16(even, _mm256_add_epi16(fqmul(a0, b0), fqmul(fqmul(a1, b1), z, zq)));
-      odd = _mm256_add_epi16(odd, _mm256_add_epi16(fqmul(a0, b1), fqmul(a1, b0)));
+      const Vec b1z = fqmul(b1, z, zq);
+      const Vec x_low = _mm256_unpacklo_epi16(a0, a1), x_high = _mm256_unpackhi_epi16(a0, a1);
+      even_low = _mm256_add_epi32(even_low, _mm256_madd_epi16(x_low, _mm256_unpacklo_epi16(b0, b1z)));
+      even_high = _mm256_add_epi32(even_high, _mm256_madd_epi16(x_high, _mm256_unpackhi_epi16(b0, b1z)));
+      odd_low = _mm256_add_epi32(odd_low, _mm256_madd_epi16(x_low, _mm256_unpacklo_epi16(b1, b0)));
+      odd_high = _mm256_add_epi32(odd_high, _mm256_madd_epi16(x_high, _mm256_unpackhi_epi16(b1, b0)));
     }
-    store(r.coeffs + 32 * j, barrett(even));
-    store(r.coeffs + 32 * j + 16, barrett(odd));
+    store(r.coeffs + 32 * j, montgomery_from_32(even_low, even_high));
+    store(r.coeffs + 32 * j + 16, montgomery_from_32(odd_low, odd_high));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "primitives/keccak/keccak.h"
 #include "primitives/kyber/avx2.h"
@@ -92,6 +93,7 @@ TEST_F(KyberAvx2, InnerProductMatchesThePortableOne) {
         for (auto& c : a[i].coeffs) c = static_cast<std::int16_t>(round == 0 ? 16599 : -16599);
         for (auto& c : b[i].coeffs) c = 4095;
       }
+      if (round % 2 == 1) std::swap(a[i], b[i]);  // the transform's factor on either side
       a_fast[i] = transposed(a[i]);
       b_fast[i] = transposed(b[i]);
     }
