@@ -122,11 +122,16 @@ bool have_avx2(benchmark::State& state) {
   return false;
 }
 
-// One operation through both paths: ticks of each and avx2 / portable.
-void compare_paths(benchmark::State& state, const std::function<void(kyber::Backend)>& operation) {
+// One operation through both paths: ticks of each and avx2 / portable. A
+// kernel of a few hundred ticks runs `repeat` times a sample, which the
+// counter's granularity would otherwise blur.
+void compare_paths(benchmark::State& state, const std::function<void(kyber::Backend)>& operation, int repeat = 1) {
   if (!have_avx2(state)) return;
-  auto medians = interleaved(state, {{"portable", [&] { operation(kyber::Backend::kPortable); }},
-                                     {"avx2", [&] { operation(kyber::Backend::kAvx2); }}});
+  auto run = [&](kyber::Backend backend) {
+    for (int i = 0; i < repeat; ++i) operation(backend);
+  };
+  auto medians = interleaved(state, {{"portable", [&] { run(kyber::Backend::kPortable); }, repeat},
+                                     {"avx2", [&] { run(kyber::Backend::kAvx2); }, repeat}});
   state.counters["avx2/portable"] = medians[1] / medians[0];
 }
 
@@ -215,7 +220,7 @@ void BM_KyberNttPaths(benchmark::State& state) {
     work = input;
     if (b == kyber::Backend::kAvx2) kyber::avx2::ntt(work); else kyber::ntt(work.coeffs);
     benchmark::DoNotOptimize(work);
-  });
+  }, 16);
 }
 BENCHMARK(BM_KyberNttPaths);
 
@@ -226,7 +231,7 @@ void BM_KyberInverseNttPaths(benchmark::State& state) {
     work = input;
     if (b == kyber::Backend::kAvx2) kyber::avx2::inverse_ntt(work); else kyber::inverse_ntt(work.coeffs);
     benchmark::DoNotOptimize(work);
-  });
+  }, 16);
 }
 BENCHMARK(BM_KyberInverseNttPaths);
 
@@ -237,7 +242,7 @@ void BM_KyberBasemulPaths(benchmark::State& state) {
   compare_paths(state, [&](kyber::Backend backend) {
     if (backend == kyber::Backend::kAvx2) kyber::avx2::polyvec_inner_product(r, a, b); else kyber::polyvec_inner_product(r, a, b);
     benchmark::DoNotOptimize(r);
-  });
+  }, 16);
 }
 BENCHMARK(BM_KyberBasemulPaths);
 
