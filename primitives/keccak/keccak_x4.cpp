@@ -2,6 +2,8 @@
 
 #if ORBANITE_KECCAK_X4
 
+#include <immintrin.h>
+
 #include <bit>
 #include <cstring>
 
@@ -16,7 +18,26 @@ typedef std::uint64_t Lanes __attribute__((vector_size(32)));
 
 template <int N>
 __attribute__((target("avx2"), always_inline)) inline Lanes rotl(Lanes v) {
-  return (v << N) | (v >> (64 - N));
+  if constexpr (N == 8 || N == 56) {
+    // Whole-byte rotations are one byte shuffle instead of two shifts and an or.
+    const __m256i order = N == 8 ? _mm256_setr_epi8(7, 0, 1, 2, 3, 4, 5, 6, 15, 8, 9, 10, 11, 12, 13, 14,  //
+                                                    7, 0, 1, 2, 3, 4, 5, 6, 15, 8, 9, 10, 11, 12, 13, 14)
+                                 : _mm256_setr_epi8(1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 11, 12, 13, 14, 15, 8,  //
+                                                    1, 2, 3, 4, 5, 6, 7, 0, 9, 10, 11, 12, 13, 14, 15, 8);
+    return reinterpret_cast<Lanes>(_mm256_shuffle_epi8(reinterpret_cast<__m256i>(v), order));
+  } else {
+    return (v << N) | (v >> (64 - N));
+  }
+}
+
+inline std::uint64_t load_le64(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 8);
+  } else {
+    for (int j = 0; j < 8; ++j) v |= std::uint64_t{p[j]} << (8 * j);
+  }
+  return v;
 }
 
 }  // namespace
@@ -120,6 +141,34 @@ void ShakeX4::squeeze_blocks(std::uint8_t* const out[4], std::size_t block_count
       }
     }
   }
+}
+
+void sponge_x4(std::size_t rate, std::uint8_t domain, const std::uint8_t* const messages[4], std::size_t length,
+               std::uint8_t* const out[4], std::size_t out_length) {
+  require(rate % 8 == 0 && rate < 200 && out_length <= rate, "four-way sponge rate and output length");
+  alignas(32) std::uint64_t lanes[25][4] = {};
+  const std::size_t words = rate / 8;
+  std::size_t offset = 0;
+  for (; offset + rate <= length; offset += rate) {
+    for (int k = 0; k < 4; ++k) {
+      for (std::size_t i = 0; i < words; ++i) lanes[i][k] ^= load_le64(messages[k] + offset + 8 * i);
+    }
+    keccak_f1600_x4(lanes);
+  }
+  std::uint8_t last[200];
+  for (int k = 0; k < 4; ++k) {
+    std::memset(last, 0, rate);
+    if (length > offset) std::memcpy(last, messages[k] + offset, length - offset);
+    last[length - offset] ^= domain;
+    last[rate - 1] ^= 0x80;
+    for (std::size_t i = 0; i < words; ++i) lanes[i][k] ^= load_le64(last + 8 * i);
+  }
+  keccak_f1600_x4(lanes);
+  for (int k = 0; k < 4; ++k) {
+    for (std::size_t i = 0; i < out_length; ++i) out[k][i] = static_cast<std::uint8_t>(lanes[i / 8][k] >> (8 * (i % 8)));
+  }
+  secure_wipe(last, sizeof last);
+  secure_wipe(lanes, sizeof lanes);
 }
 
 }  // namespace orbanite::keccak

@@ -1,6 +1,7 @@
 // Four SHAKE instances side by side, permuted together in 256-bit registers:
-// the Kyber matrix and noise sampling draw four polynomials at once. Only
-// for processors with AVX2 (the caller checks).
+// the Kyber matrix and noise sampling draw four polynomials at once, the
+// candidate test hashes four capsules. Only for processors with AVX2 (the
+// caller checks).
 #pragma once
 
 #include <cstddef>
@@ -35,6 +36,12 @@ class ShakeX4 {
   alignas(32) std::uint64_t lanes_[25][4];
   std::size_t rate_;
 };
+
+// One short-output sponge over four messages of one length (any length):
+// rate 136 and domain 0x06 is SHA3-256, rate 72 and 0x06 SHA3-512, rate 136
+// and 0x1f SHAKE-256. out_length is at most the rate.
+void sponge_x4(std::size_t rate, std::uint8_t domain, const std::uint8_t* const messages[4], std::size_t length,
+               std::uint8_t* const out[4], std::size_t out_length);
 
 #endif
 

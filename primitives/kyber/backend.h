@@ -1,5 +1,5 @@
-// Which arithmetic the Kyber code runs: the portable code, or the same code
-// compiled for AVX2 with four-way Keccak, chosen at run time. Both give the
+// Which arithmetic the Kyber code runs: the portable code, or the AVX2
+// kernels (avx2.h) with four-way Keccak, chosen at run time. Both give the
 // same bytes; the tests run both on every machine that has AVX2.
 #pragma once
 

@@ -4,6 +4,7 @@
 
 #include "primitives/common/bytes.h"
 #include "primitives/keccak/keccak.h"
+#include "primitives/kyber/avx2.h"
 #include "primitives/kyber/ntt.h"
 #include "primitives/kyber/poly.h"
 #include "primitives/kyber/sampling.h"
@@ -12,20 +13,23 @@ namespace orbanite::kyber {
 
 void cpa_keypair(std::uint8_t pk[kCpaPublicKeyBytes], std::uint8_t sk[kCpaSecretKeyBytes],
                  const std::uint8_t d[kSymBytes], Backend backend) {
+#if ORBANITE_KYBER_AVX2
+  if (backend == Backend::kAvx2) return avx2::cpa_keypair(pk, sk, d);
+#endif
   // Round 3 hashes d alone (ML-KEM appends k).
   auto seeds = keccak::sha3_512(ByteView(d, kSymBytes));
   const std::uint8_t* rho = seeds.data();
   const std::uint8_t* sigma = seeds.data() + kSymBytes;
 
   PolyMatrix a;
-  generate_matrix(a, rho, false, backend);
+  generate_matrix(a, rho, false);
   PolyVec s, e, t;
   Poly* const noise[2 * kK] = {&s[0], &s[1], &s[2], &e[0], &e[1], &e[2]};
-  sample_noise_batch(noise, 2 * kK, sigma, 0, backend);
-  polyvec_ntt(s, backend);
-  polyvec_ntt(e, backend);
+  for (int i = 0; i < 2 * kK; ++i) sample_noise(*noise[i], sigma, static_cast<std::uint8_t>(i));
+  polyvec_ntt(s);
+  polyvec_ntt(e);
   for (int i = 0; i < kK; ++i) {
-    polyvec_inner_product(t[i], a[i], s, backend);
+    polyvec_inner_product(t[i], a[i], s);
     poly_to_montgomery(t[i]);
     poly_add(t[i], e[i]);
     poly_reduce(t[i]);
@@ -41,26 +45,29 @@ void cpa_keypair(std::uint8_t pk[kCpaPublicKeyBytes], std::uint8_t sk[kCpaSecret
 void cpa_encrypt(std::uint8_t ct[kCpaCiphertextBytes], const std::uint8_t message[kSymBytes],
                  const std::uint8_t pk[kCpaPublicKeyBytes], const std::uint8_t coins[kSymBytes],
                  Backend backend) {
+#if ORBANITE_KYBER_AVX2
+  if (backend == Backend::kAvx2) return avx2::cpa_encrypt(ct, message, pk, coins);
+#endif
   PolyVec t;
   polyvec_from_bytes(t, pk);
   const std::uint8_t* rho = pk + kPolyVecBytes;
   PolyMatrix at;
-  generate_matrix(at, rho, true, backend);
+  generate_matrix(at, rho, true);
 
   PolyVec r, e1, u;
   Poly e2, v, m;
   Poly* const noise[2 * kK + 1] = {&r[0], &r[1], &r[2], &e1[0], &e1[1], &e1[2], &e2};
-  sample_noise_batch(noise, 2 * kK + 1, coins, 0, backend);
-  polyvec_ntt(r, backend);
+  for (int i = 0; i < 2 * kK + 1; ++i) sample_noise(*noise[i], coins, static_cast<std::uint8_t>(i));
+  polyvec_ntt(r);
 
   for (int i = 0; i < kK; ++i) {
-    polyvec_inner_product(u[i], at[i], r, backend);
-    poly_inverse_ntt(u[i], backend);
+    polyvec_inner_product(u[i], at[i], r);
+    poly_inverse_ntt(u[i]);
     poly_add(u[i], e1[i]);
     poly_reduce(u[i]);
   }
-  polyvec_inner_product(v, t, r, backend);
-  poly_inverse_ntt(v, backend);
+  polyvec_inner_product(v, t, r);
+  poly_inverse_ntt(v);
   poly_from_message(m, message);
   poly_add(v, e2);
   poly_add(v, m);
@@ -77,14 +84,17 @@ void cpa_encrypt(std::uint8_t ct[kCpaCiphertextBytes], const std::uint8_t messag
 
 void cpa_decrypt(std::uint8_t message[kSymBytes], const std::uint8_t ct[kCpaCiphertextBytes],
                  const std::uint8_t sk[kCpaSecretKeyBytes], Backend backend) {
+#if ORBANITE_KYBER_AVX2
+  if (backend == Backend::kAvx2) return avx2::cpa_decrypt(message, ct, sk);
+#endif
   PolyVec u, s;
   Poly v, w;
   polyvec_decompress(u, ct);
   poly_decompress(v, ct + kPolyVecCompressedBytes);
   polyvec_from_bytes(s, sk);
-  polyvec_ntt(u, backend);
-  polyvec_inner_product(w, s, u, backend);
-  poly_inverse_ntt(w, backend);
+  polyvec_ntt(u);
+  polyvec_inner_product(w, s, u);
+  poly_inverse_ntt(w);
   poly_sub(w, v, w);
   poly_reduce(w);
   poly_to_message(message, w);

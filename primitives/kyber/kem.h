@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "primitives/common/bytes.h"
 #include "primitives/common/result.h"
@@ -70,5 +71,12 @@ KemResult<SecretBytes> decapsulate(ByteView secret_key, ByteView capsule);
 // confirmed with decapsulate() before it is believed, or the answer becomes
 // an oracle on the secret key.
 KemResult<SecretBytes> candidate_shared_secret(ByteView secret_key, ByteView capsule);
+
+// The candidate test for many capsules to one key, for a scan that holds
+// several outputs: entry i is what candidate_shared_secret(secret_key,
+// capsules[i]) gives (kInvalidInput for a capsule of the wrong length, for
+// every entry when the key has the wrong length). Where the processor has
+// AVX2 it opens four capsules at a time and hashes them side by side.
+std::vector<KemResult<SecretBytes>> candidate_shared_secrets(ByteView secret_key, std::span<const ByteView> capsules);
 
 }  // namespace orbanite::kyber

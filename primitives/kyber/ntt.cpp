@@ -3,41 +3,15 @@
 #include <array>
 #include <cstring>
 
-#include "primitives/kyber/backend.h"
 #include "primitives/kyber/reduce.h"
+#include "primitives/kyber/zetas.h"
 
 namespace orbanite::kyber {
 namespace {
 
-constexpr int bit_reverse7(int i) {
-  int r = 0;
-  for (int b = 0; b < 7; ++b) r |= ((i >> b) & 1) << (6 - b);
-  return r;
-}
-
-// zetas[i] = 17^brv7(i) * 2^16 mod q, centred.
-constexpr std::array<std::int16_t, 128> make_zetas() {
-  std::array<std::int16_t, 128> zetas{};
-  for (int i = 0; i < 128; ++i) {
-    std::int64_t z = 1;
-    for (int e = 0; e < bit_reverse7(i); ++e) z = z * 17 % kQ;
-    z = z * 65536 % kQ;
-    if (z > kQ / 2) z -= kQ;
-    zetas[i] = static_cast<std::int16_t>(z);
-  }
-  return zetas;
-}
-
-constexpr std::array<std::int16_t, 128> kZetas = make_zetas();
-static_assert(kZetas[1] == -758, "zeta^64 in Montgomery form");
-
-// 2^32 / 128 mod q: undoes the 128 of the inverse and multiplies in 2^16.
-constexpr std::int16_t kInverseScale = 1441;
-
-// Butterflies on two disjoint halves with a fixed length, so that the
-// compiler can turn the loops into vector code.
+// Butterflies on two disjoint halves with a fixed length.
 template <int Len>
-[[gnu::always_inline]] inline void forward_butterflies(std::int16_t* __restrict lo, std::int16_t* __restrict hi, std::int16_t zeta) {
+inline void forward_butterflies(std::int16_t* __restrict lo, std::int16_t* __restrict hi, std::int16_t zeta) {
   for (int j = 0; j < Len; ++j) {
     const std::int16_t t = fqmul(zeta, hi[j]);
     hi[j] = static_cast<std::int16_t>(lo[j] - t);
@@ -46,7 +20,7 @@ template <int Len>
 }
 
 template <int Len>
-[[gnu::always_inline]] inline void inverse_butterflies(std::int16_t* __restrict lo, std::int16_t* __restrict hi, std::int16_t zeta) {
+inline void inverse_butterflies(std::int16_t* __restrict lo, std::int16_t* __restrict hi, std::int16_t zeta) {
   for (int j = 0; j < Len; ++j) {
     const std::int16_t t = lo[j];
     lo[j] = barrett_reduce(static_cast<std::int16_t>(t + hi[j]));
@@ -55,12 +29,12 @@ template <int Len>
 }
 
 template <int Len>
-[[gnu::always_inline]] inline void forward_layer(std::int16_t* c, int& k) {
+inline void forward_layer(std::int16_t* c, int& k) {
   for (int start = 0; start < 256; start += 2 * Len) forward_butterflies<Len>(c + start, c + start + Len, kZetas[k++]);
 }
 
 template <int Len>
-[[gnu::always_inline]] inline void inverse_layer(std::int16_t* c, int& k) {
+inline void inverse_layer(std::int16_t* c, int& k) {
   for (int start = 0; start < 256; start += 2 * Len) inverse_butterflies<Len>(c + start, c + start + Len, kZetas[k--]);
 }
 
@@ -84,7 +58,7 @@ constexpr auto kInverseZetas4 = make_lane_zetas<4>(63, -1);
 // halves are 8- or 4-byte units, even ones low, odd ones high), so each row
 // of butterflies is one vector operation.
 template <int Len, bool Forward>
-[[gnu::always_inline]] inline void short_layer(std::int16_t* c, const std::array<std::int16_t, 128>& lane_zetas) {
+inline void short_layer(std::int16_t* c, const std::array<std::int16_t, 128>& lane_zetas) {
   constexpr int kBlocks = 8 / Len;
   for (int group = 0; group < 16; ++group) {
     std::int16_t* base = c + 16 * group;
@@ -124,7 +98,7 @@ constexpr std::array<std::int16_t, 128> make_pair_zetas() {
 
 constexpr std::array<std::int16_t, 128> kPairZetas = make_pair_zetas();
 
-[[gnu::always_inline]] inline void ntt_body(std::int16_t* c) {
+inline void ntt_body(std::int16_t* c) {
   int k = 1;
   forward_layer<128>(c, k);
   forward_layer<64>(c, k);
@@ -136,7 +110,7 @@ constexpr std::array<std::int16_t, 128> kPairZetas = make_pair_zetas();
   for (int j = 0; j < 256; ++j) c[j] = barrett_reduce(c[j]);
 }
 
-[[gnu::always_inline]] inline void inverse_ntt_body(std::int16_t* c) {
+inline void inverse_ntt_body(std::int16_t* c) {
   short_layer<2, false>(c, kInverseZetas2);
   short_layer<4, false>(c, kInverseZetas4);
   int k = 31;
@@ -148,8 +122,8 @@ constexpr std::array<std::int16_t, 128> kPairZetas = make_pair_zetas();
   for (int j = 0; j < 256; ++j) c[j] = fqmul(c[j], kInverseScale);
 }
 
-[[gnu::always_inline]] inline void inner_product_body(std::int16_t* __restrict r, const std::int16_t* const a[],
-                                                     const std::int16_t* const b[], int count) {
+inline void inner_product_body(std::int16_t* __restrict r, const std::int16_t* const a[], const std::int16_t* const b[],
+                               int count) {
   // Products are summed in 32 bits and reduced once: with one factor from an
   // NTT (|x| <= q/2) and the other below 2^12, three terms stay below q * 2^15.
   std::int32_t even[128] = {}, odd[128] = {};
@@ -175,15 +149,5 @@ void inverse_ntt(std::int16_t c[256]) { inverse_ntt_body(c); }
 void inner_product_montgomery(std::int16_t* r, const std::int16_t* const a[], const std::int16_t* const b[], int count) {
   inner_product_body(r, a, b, count);
 }
-
-#if ORBANITE_KYBER_AVX2
-// The same code, vectorised by the compiler for 256-bit registers.
-ORBANITE_TARGET_AVX2 void ntt_avx2(std::int16_t c[256]) { ntt_body(c); }
-ORBANITE_TARGET_AVX2 void inverse_ntt_avx2(std::int16_t c[256]) { inverse_ntt_body(c); }
-ORBANITE_TARGET_AVX2 void inner_product_montgomery_avx2(std::int16_t* r, const std::int16_t* const a[],
-                                                        const std::int16_t* const b[], int count) {
-  inner_product_body(r, a, b, count);
-}
-#endif
 
 }  // namespace orbanite::kyber

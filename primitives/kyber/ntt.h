@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "primitives/kyber/backend.h"
-
 namespace orbanite::kyber {
 
 // In place; input |c| < q, output reduced to about [-q/2, q/2].
@@ -17,13 +15,5 @@ void inverse_ntt(std::int16_t coeffs[256]);
 // count is at most 3; in each product one factor comes from ntt() (reduced)
 // and the other from a 12-bit decoding or ntt().
 void inner_product_montgomery(std::int16_t* r, const std::int16_t* const a[], const std::int16_t* const b[], int count);
-
-#if ORBANITE_KYBER_AVX2
-// The same operations compiled for AVX2; call only when avx2_supported().
-void ntt_avx2(std::int16_t coeffs[256]);
-void inverse_ntt_avx2(std::int16_t coeffs[256]);
-void inner_product_montgomery_avx2(std::int16_t* r, const std::int16_t* const a[], const std::int16_t* const b[],
-                                   int count);
-#endif
 
 }  // namespace orbanite::kyber

@@ -130,33 +130,15 @@ void polyvec_decompress(PolyVec& v, const std::uint8_t in[kPolyVecCompressedByte
   for (int i = 0; i < kK; ++i) decompress10(v[i].coeffs, in + 320 * i);
 }
 
-void polyvec_ntt(PolyVec& v, Backend backend) {
-#if ORBANITE_KYBER_AVX2
-  if (backend == Backend::kAvx2) {
-    for (auto& p : v) ntt_avx2(p.coeffs);
-    return;
-  }
-#endif
+void polyvec_ntt(PolyVec& v) {
   for (auto& p : v) ntt(p.coeffs);
 }
 
-void poly_inverse_ntt(Poly& p, Backend backend) {
-#if ORBANITE_KYBER_AVX2
-  if (backend == Backend::kAvx2) return inverse_ntt_avx2(p.coeffs);
-#endif
-  inverse_ntt(p.coeffs);
-}
+void poly_inverse_ntt(Poly& p) { inverse_ntt(p.coeffs); }
 
-void polyvec_inner_product(Poly& r, const PolyVec& a, const PolyVec& b, Backend backend) {
+void polyvec_inner_product(Poly& r, const PolyVec& a, const PolyVec& b) {
   const std::int16_t* const x[kK] = {a[0].coeffs, a[1].coeffs, a[2].coeffs};
   const std::int16_t* const y[kK] = {b[0].coeffs, b[1].coeffs, b[2].coeffs};
-#if ORBANITE_KYBER_AVX2
-  if (backend == Backend::kAvx2) {
-    inner_product_montgomery_avx2(r.coeffs, x, y, kK);
-    poly_reduce(r);
-    return;
-  }
-#endif
   inner_product_montgomery(r.coeffs, x, y, kK);
   poly_reduce(r);
 }

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 
-#include "primitives/kyber/backend.h"
 #include "primitives/kyber/params.h"
 
 namespace orbanite::kyber {
@@ -42,9 +41,9 @@ void polyvec_from_bytes(PolyVec& v, const std::uint8_t in[kPolyVecBytes]);
 void polyvec_compress(std::uint8_t out[kPolyVecCompressedBytes], const PolyVec& v);
 void polyvec_decompress(PolyVec& v, const std::uint8_t in[kPolyVecCompressedBytes]);
 
-void polyvec_ntt(PolyVec& v, Backend backend = Backend::kPortable);
-void poly_inverse_ntt(Poly& p, Backend backend = Backend::kPortable);
+void polyvec_ntt(PolyVec& v);
+void poly_inverse_ntt(Poly& p);
 // r = sum of a[i] * b[i] in the NTT domain, times 2^-16, reduced.
-void polyvec_inner_product(Poly& r, const PolyVec& a, const PolyVec& b, Backend backend = Backend::kPortable);
+void polyvec_inner_product(Poly& r, const PolyVec& a, const PolyVec& b);
 
 }  // namespace orbanite::kyber

@@ -128,6 +128,40 @@ TEST(KeccakSponge, FourWayMatchesOneWay) {
     }
   }
 }
+
+// Four messages of one length through each fixed-output sponge, around the
+// block boundaries and at the capsule length the candidate test hashes.
+TEST(KeccakSponge, FourWayFixedDigestsMatchOpenSsl) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
+  struct Digest {
+    const char* name;
+    std::size_t rate;
+    std::uint8_t domain;
+    std::size_t out_length;
+  };
+  const std::vector<Digest> digests = {
+      {"SHA3-256", kSha3_256Rate, 0x06, 32}, {"SHA3-512", kSha3_512Rate, 0x06, 64}, {"SHAKE256", kShake256Rate, 0x1f, 32}};
+  std::vector<std::size_t> lengths = kLengths;
+  lengths.push_back(1088);
+  for (const Digest& d : digests) {
+    for (std::size_t length : lengths) {
+      Bytes messages[4], outputs[4];
+      const std::uint8_t* inputs[4];
+      std::uint8_t* out_pointers[4];
+      for (int k = 0; k < 4; ++k) {
+        messages[k] = pattern(length);
+        for (auto& b : messages[k]) b = static_cast<std::uint8_t>(b ^ (k + 1));
+        inputs[k] = messages[k].data();
+        outputs[k].resize(d.out_length);
+        out_pointers[k] = outputs[k].data();
+      }
+      sponge_x4(d.rate, d.domain, inputs, length, out_pointers, d.out_length);
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(outputs[k], openssl_digest(d.name, messages[k], d.out_length)) << d.name << " " << length << " " << k;
+      }
+    }
+  }
+}
 #endif
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "primitives/common/encoding.h"
+#include "primitives/kyber/backend.h"
 #include "primitives/kyber/kem.h"
+#include "primitives/kyber/kem_backend.h"
 #include "primitives/kyber/wallet_keypair.h"
 
 namespace orbanite::kyber {
@@ -122,6 +124,43 @@ TEST(KyberKem, CandidateAgreesWithDecapsulationOnHonestCapsules) {
     ASSERT_TRUE(rejected.ok());
     EXPECT_NE(hex_encode(rejected.value()), hex_encode(sent->shared_secret));
   }
+}
+
+// Batches of every size around the groups of four, honest and forged
+// capsules mixed, through both paths: each entry equals the single test.
+TEST(KyberKem, BatchCandidatesEqualOneAtATime) {
+  const KeyPair pair = fixed_pair(4);
+  std::vector<Bytes> capsules;
+  std::vector<std::string> sent_secrets;
+  for (int i = 0; i < 11; ++i) {
+    auto sent = encapsulate_derand(pair.public_key, Bytes(32, static_cast<std::uint8_t>(i)));
+    ASSERT_TRUE(sent.ok());
+    capsules.push_back(sent->capsule);
+    if (i % 3 == 2) capsules.back()[i * 50] ^= 0x10;  // forged: no longer the sent secret
+    sent_secrets.push_back(hex_encode(sent->shared_secret));
+  }
+  std::vector<Backend> backends = {Backend::kPortable};
+  if (avx2_supported()) backends.push_back(Backend::kAvx2);
+  for (Backend backend : backends) {
+    for (std::size_t count = 0; count <= capsules.size(); ++count) {
+      std::vector<ByteView> batch(capsules.begin(), capsules.begin() + count);
+      auto results = detail::candidate_shared_secrets(pair.secret_key, batch, backend);
+      ASSERT_EQ(results.size(), count);
+      for (std::size_t i = 0; i < count; ++i) {
+        auto single = detail::candidate_shared_secret(pair.secret_key, capsules[i], Backend::kPortable);
+        ASSERT_TRUE(results[i].ok() && single.ok());
+        EXPECT_EQ(hex_encode(results[i].value()), hex_encode(single.value())) << count << "/" << i;
+        if (i % 3 != 2) {
+          EXPECT_EQ(hex_encode(results[i].value()), sent_secrets[i]);
+        }
+      }
+    }
+  }
+  // A key of the wrong length fails every entry.
+  const std::vector<ByteView> two = {capsules[0], capsules[1]};
+  auto refused = candidate_shared_secrets(pair.secret_key.view().first(kSecretKeyBytes - 1), two);
+  ASSERT_EQ(refused.size(), 2u);
+  for (const auto& r : refused) EXPECT_FALSE(r.ok());
 }
 
 TEST(KyberKem, CapsuleForAnotherKeyOpensToAnotherSecret) {

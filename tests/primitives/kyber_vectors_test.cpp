@@ -77,6 +77,23 @@ void check_capsule(const Record& record, const KeyPair& pair, ByteView encaps_ra
   ASSERT_TRUE(candidate.ok());
   EXPECT_EQ(hex(candidate.value()), hex(field(record, "ss")));
 
+  // The batch: the capsule, a forged one, one of the wrong length, and the
+  // first two again; each entry is what the one-at-a-time test gives.
+  const Bytes ct = field(record, "ct");
+  Bytes forged = ct;
+  forged[100] ^= 4;
+  const Bytes truncated(ct.begin(), ct.end() - 1);
+  const std::vector<ByteView> batch = {ct, forged, truncated, ct, forged};
+  auto batched = detail::candidate_shared_secrets(pair.secret_key, batch, backend);
+  ASSERT_EQ(batched.size(), batch.size());
+  EXPECT_EQ(hex(batched[0].value()), hex(field(record, "ss")));
+  EXPECT_EQ(hex(batched[3].value()), hex(field(record, "ss")));
+  ASSERT_FALSE(batched[2].ok());
+  EXPECT_EQ(batched[2].error(), KemError::kInvalidInput);
+  auto forged_alone = detail::candidate_shared_secret(pair.secret_key, forged, backend);
+  EXPECT_EQ(hex(batched[1].value()), hex(forged_alone.value()));
+  EXPECT_EQ(hex(batched[4].value()), hex(forged_alone.value()));
+
   if (record.count("ss_ct_byte0_flipped")) {
     Bytes flipped = field(record, "ct");
     flipped[0] ^= 1;
