@@ -121,6 +121,35 @@ TEST(DecryptOutputPayload, PayloadsOfEveryLengthAndUtf8AtTheBlockEdgeOpen) {
   }
 }
 
+// The scans open outputs in batches (four candidate secrets side by side):
+// every batch size gives exactly what opening them one by one gives, mixed
+// with outputs that are not the wallet's or do not decode.
+TEST(OpenSealedOutputs, BatchesGiveWhatOneByOneGives) {
+  std::vector<TransactionOutput> outputs;
+  for (int i = 0; i < 11; ++i) {
+    const bool mine = i % 3 != 1;
+    outputs.push_back(testing::payload_output(mine ? wallet().public_key : stranger_key(), "pq_orba_",
+                                              std::to_string(i) + "|x"));
+  }
+  outputs[4].kyber_capsule.pop_back();  // odd length: does not decode
+  for (std::size_t size = 0; size <= outputs.size(); ++size) {
+    std::vector<OutputView> views;
+    for (std::size_t i = 0; i < size; ++i)
+      views.push_back({outputs[i].stealth_address, outputs[i].kyber_capsule, outputs[i].aes_vault});
+    std::vector<const OutputView*> pointers;
+    for (const auto& view : views) pointers.push_back(&view);
+    std::vector<std::optional<std::string>> results(size);
+    open_sealed_outputs(pointers, wallet().secret_key, results);
+    for (std::size_t i = 0; i < size; ++i) {
+      EXPECT_EQ(results[i], open_sealed_output(outputs[i].kyber_capsule, outputs[i].aes_vault, wallet().secret_key))
+          << "batch of " << size << ", output " << i;
+      const bool opens = i % 3 != 1 && i != 4;
+      EXPECT_EQ(results[i].has_value(), opens) << "batch of " << size << ", output " << i;
+      if (opens) EXPECT_EQ(*results[i], std::to_string(i) + "|x");
+    }
+  }
+}
+
 TEST(OutputAmount, ReadsTheFirstPieceAsAnUnsignedDecimal) {
   const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
       {"+15|ab", 15},

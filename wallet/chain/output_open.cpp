@@ -1,6 +1,8 @@
 #include "wallet/chain/output_open.h"
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 
 #include "primitives/aead/aes_gcm.h"
 #include "primitives/common/encoding.h"
@@ -54,15 +56,11 @@ std::optional<std::string> open_vault(ByteView shared_secret, ByteView vault) {
 
 }  // namespace
 
-std::optional<std::string> open_sealed_output(std::string_view kyber_capsule, std::string_view aes_vault,
-                                              ByteView secret_key) {
-  auto capsule = hex_decode(kyber_capsule);
-  if (!capsule || capsule->size() != kyber::kCiphertextBytes || secret_key.size() != kyber::kSecretKeyBytes)
-    return std::nullopt;
-  // The one place where the chain scan calls the KEM.
-  auto candidate = kyber::candidate_shared_secret(secret_key, *capsule);
-  if (!candidate) return std::nullopt;
+namespace {
 
+// The rest of a trial open once the cheaper candidate secret is known.
+std::optional<std::string> open_with_candidate(ByteView capsule, std::string_view aes_vault, ByteView secret_key,
+                                               const SecretBytes& candidate) {
   // Most outputs are someone else's: their plaintext under a wrong key starts
   // with random bytes that are not UTF-8, which only a few vault bytes show.
   const std::size_t peek_hex = 2 * (kGcmNonceBytes + kPeekBytes + kGcmTagBytes);
@@ -73,29 +71,67 @@ std::optional<std::string> open_sealed_output(std::string_view kyber_capsule, st
       Bytes framed = std::move(*head);
       framed.resize(framed.size() + kGcmTagBytes);
       const bool whole = aes_vault.size() / 2 == framed.size();
-      auto prefix = aes256gcm_peek_prefix(candidate->view(), framed, kPeekBytes);
+      auto prefix = aes256gcm_peek_prefix(candidate.view(), framed, kPeekBytes);
       if (prefix && !is_utf8_start(as_text(prefix->view()), whole)) return std::nullopt;
     }
   }
 
   auto vault = hex_decode(aes_vault);
   if (!vault || vault->size() < kMinimumVaultBytes) return std::nullopt;
-  auto payload = open_vault(candidate->view(), *vault);
+  auto payload = open_vault(candidate.view(), *vault);
   if (!payload) return std::nullopt;
   // Believed only once the full decapsulation agrees: a forged capsule may
   // open under the candidate secret alone.
-  auto confirmed = kyber::decapsulate(secret_key, *capsule);
+  auto confirmed = kyber::decapsulate(secret_key, capsule);
   if (!confirmed) return std::nullopt;
-  if (confirmed->size() == candidate->size() &&
-      std::equal(confirmed->data(), confirmed->data() + confirmed->size(), candidate->data()))
+  if (confirmed->size() == candidate.size() &&
+      std::equal(confirmed->data(), confirmed->data() + confirmed->size(), candidate.data()))
     return payload;
   return open_vault(confirmed->view(), *vault);
 }
 
+std::optional<Bytes> decode_capsule(std::string_view kyber_capsule) {
+  auto capsule = hex_decode(kyber_capsule);
+  if (!capsule || capsule->size() != kyber::kCiphertextBytes) return std::nullopt;
+  return capsule;
+}
+
+}  // namespace
+
+std::optional<std::string> open_sealed_output(std::string_view kyber_capsule, std::string_view aes_vault,
+                                              ByteView secret_key) {
+  auto capsule = decode_capsule(kyber_capsule);
+  if (!capsule || secret_key.size() != kyber::kSecretKeyBytes) return std::nullopt;
+  auto candidate = kyber::candidate_shared_secret(secret_key, *capsule);
+  if (!candidate) return std::nullopt;
+  return open_with_candidate(*capsule, aes_vault, secret_key, *candidate);
+}
+
+// The scans' batch: the candidate secrets of the outputs are computed side
+// by side (four capsules at a time where the processor allows it), each
+// result the same as open_sealed_output's.
 void open_sealed_outputs(std::span<const OutputView* const> outputs, ByteView secret_key,
                          std::span<std::optional<std::string>> results) {
-  for (std::size_t i = 0; i < outputs.size() && i < results.size(); ++i)
-    results[i] = open_sealed_output(outputs[i]->kyber_capsule, outputs[i]->aes_vault, secret_key);
+  const std::size_t count = std::min(outputs.size(), results.size());
+  for (std::size_t i = 0; i < count; ++i) results[i].reset();
+  if (secret_key.size() != kyber::kSecretKeyBytes) return;
+  std::vector<Bytes> capsules;
+  std::vector<std::size_t> owners;
+  capsules.reserve(count);
+  owners.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (auto capsule = decode_capsule(outputs[i]->kyber_capsule)) {
+      capsules.push_back(std::move(*capsule));
+      owners.push_back(i);
+    }
+  }
+  std::vector<ByteView> views(capsules.begin(), capsules.end());
+  auto candidates = kyber::candidate_shared_secrets(secret_key, views);
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    if (!candidates[k]) continue;
+    const std::size_t i = owners[k];
+    results[i] = open_with_candidate(capsules[k], outputs[i]->aes_vault, secret_key, *candidates[k]);
+  }
 }
 
 bool is_covered(const WalletCache& cache, bool is_l2, std::uint64_t position) {
