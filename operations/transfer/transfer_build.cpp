@@ -10,6 +10,8 @@
 #include "operations/pipeline/worker_group.h"
 #include "primitives/kyber/kem.h"
 #include "primitives/lattice/lattice.h"
+#include "primitives/precondition.h"
+#include "primitives/signing/signing.h"
 #include "wallet/runtime/task_runtime.h"
 
 namespace orbanite::ops {
@@ -31,6 +33,21 @@ struct WipeOnExit {
     for (lattice::LweVector& words : vectors) secure_wipe(words.data(), words.size() * sizeof(std::uint64_t));
   }
 };
+
+enum class OutputState : std::uint8_t { kPending, kSealed, kFailed };
+
+// Release: the hashing thread that sees kSealed sees the stored output.
+void publish(std::vector<std::atomic<OutputState>>& states, std::size_t i, OutputState state) {
+  states[i].store(state, std::memory_order_release);
+  states[i].notify_all();
+}
+
+void publish_if_pending(std::vector<std::atomic<OutputState>>& states, std::size_t i) {
+  OutputState pending = OutputState::kPending;
+  if (states[i].compare_exchange_strong(pending, OutputState::kFailed, std::memory_order_acq_rel)) {
+    states[i].notify_all();
+  }
+}
 
 TransactionType transfer_kind(const TransferBuildRequest& request) {
   if (request.htlc_timeout && request.htlc_hash) {
@@ -95,38 +112,73 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
   transaction.public_key = signer.public_key;
   transaction.outputs.resize(output_count);
 
-  // One pool for all the work before the signatures. Outputs go first; the
-  // thread that seals the last one takes the digest (one long serial hash)
-  // while the others make the ring's fresh keys, which need no digest.
+  // One pool for all the work before the signatures. Outputs are sealed in
+  // any order; one thread hashes them in output order as they come in (the
+  // digest is one long serial hash, so it runs beside the sealing), helping
+  // to seal when the next one is not taken yet; the ring's fresh keys, which
+  // need no digest, fill every thread once the outputs are out.
   RingDraft ring_draft(signer.public_key, request.decoys);
   std::vector<std::string> fresh_keys(ring_draft.missing());
   std::vector<std::optional<SealFailure>> seal_failures(output_count);
+  std::vector<std::atomic<OutputState>> states(output_count);
   std::atomic<std::size_t> next_output{0};
-  std::atomic<std::size_t> outputs_done{0};
   std::atomic<std::size_t> next_fresh{0};
-  std::atomic<bool> sealing_failed{false};
-  Sha512Digest digest{};
+  std::atomic<bool> hasher_taken{false};
+  std::atomic<bool> stop{false};
+  std::optional<Sha512Digest> digest;
 
-  run_workers(worker_count(request.threads), [&] {
-    for (std::size_t i = next_output.fetch_add(1); i < output_count; i = next_output.fetch_add(1)) {
-      if (!sealing_failed.load()) {
+  auto seal = [&](std::size_t i) {
+    OutputState state = OutputState::kFailed;
+    try {
+      if (!stop.load()) {
         const bool paid_output = i < paid.size();
         Expected<TransactionOutput, SealFailure> sealed = seal_value_output(
             Amount::from_units(paid_output ? paid[i] : returned[i - paid.size()]), blindings[i],
             paid_output ? ByteView(*destination_key) : ByteView(*own_key), paid_output ? paid_prefix : change_prefix);
         if (sealed.ok()) {
           transaction.outputs[i] = std::move(sealed).value();
+          state = OutputState::kSealed;
         } else {
           seal_failures[i] = sealed.error();
-          sealing_failed = true;
+          stop = true;
         }
       }
-      // acq_rel: the last one sees every output the others stored.
-      if (outputs_done.fetch_add(1, std::memory_order_acq_rel) + 1 == output_count && !sealing_failed.load()) {
-        digest = signing_digest(transaction);
-      }
+    } catch (...) {
+      stop = true;
+      publish(states, i, OutputState::kFailed);
+      // No one waits on what is left once this thread is gone.
+      for (std::size_t j = 0; j < output_count; ++j) publish_if_pending(states, j);
+      throw;
     }
-    for (std::size_t k = next_fresh.fetch_add(1); k < fresh_keys.size() && !sealing_failed.load();
+    publish(states, i, state);
+  };
+
+  auto hash_outputs = [&] {
+    TransactionSigningHasher hasher(transaction.tx_type);
+    for (std::size_t i = 0; i < output_count; ++i) {
+      for (;;) {
+        const OutputState state = states[i].load(std::memory_order_acquire);
+        if (state == OutputState::kFailed) return;
+        if (state == OutputState::kSealed) break;
+        const std::size_t taken = next_output.fetch_add(1);
+        if (taken < output_count) {
+          seal(taken);
+        } else {
+          states[i].wait(OutputState::kPending, std::memory_order_acquire);
+        }
+      }
+      hasher.add_output(transaction.outputs[i]);
+    }
+    digest = std::move(hasher).finish(transaction.fee);
+  };
+
+  run_workers(worker_count(request.threads), [&] {
+    if (!hasher_taken.exchange(true)) {
+      hash_outputs();
+    } else {
+      for (std::size_t i = next_output.fetch_add(1); i < output_count; i = next_output.fetch_add(1)) seal(i);
+    }
+    for (std::size_t k = next_fresh.fetch_add(1); k < fresh_keys.size() && !stop.load();
          k = next_fresh.fetch_add(1)) {
       fresh_keys[k] = wots_keygen_random().public_key;
     }
@@ -138,6 +190,8 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
     return job_failure(seal_failure_text(*failure));
   }
 
+  require(digest.has_value(), "every output sealed and hashed");
+
   for (std::string& key : fresh_keys) ring_draft.offer(std::move(key));
   ring_draft.fill(request.threads);  // only if two fresh keys ever met
   const Ring ring = std::move(ring_draft).shuffle();
@@ -148,9 +202,9 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
   WotsSignature signature;
   parallel_for_index(coins.size() + 1, request.threads, [&](std::size_t i) {
     if (i == coins.size()) {
-      signature = sign_digest(signer, digest);
+      signature = sign_digest(signer, *digest);
     } else {
-      transaction.inputs[i] = sign_input(signer, digest, ring, coins[i], request.kyber_secret_key);
+      transaction.inputs[i] = sign_input(signer, *digest, ring, coins[i], request.kyber_secret_key);
     }
   });
   transaction.wots_signature = std::move(signature);
