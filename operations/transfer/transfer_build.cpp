@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string_view>
 
+#include "operations/pipeline/decoys.h"
 #include "operations/pipeline/marker_address.h"
 #include "operations/pipeline/pipeline_texts.h"
 #include "operations/pipeline/spend_amounts.h"
@@ -108,6 +109,10 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
   }
 
   const WotsKeypair& signer = request.signing_key;
+  // A request without its burned key is the caller's error, caught before
+  // any work is spent on it.
+  require(signer.secret_chains.size() == kWotsChainCount && is_wots_public_key_text(signer.public_key),
+          "the transfer is signed with the run's burned one-time key");
   transaction.fee = request.fee.units();
   transaction.public_key = signer.public_key;
   transaction.outputs.resize(output_count);
