@@ -4,6 +4,7 @@
 // counts: the node recomputes it the same way.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "primitives/common/hash.h"
@@ -20,6 +21,24 @@ std::string transaction_signing_text(const Transaction& transaction);
 // SHA-512 of the signing text, streamed: the text of a real transfer runs to
 // tens of kilobytes.
 Sha512Digest transaction_signing_hash(const Transaction& transaction);
+
+// The same digest taken piece by piece: the kind, then each output in order
+// as the builder finishes it, then the fee. Hashing can then run beside the
+// sealing of the later outputs. Gives exactly transaction_signing_hash.
+class TransactionSigningHasher {
+ public:
+  explicit TransactionSigningHasher(const TransactionType& kind);
+  ~TransactionSigningHasher();
+  TransactionSigningHasher(const TransactionSigningHasher&) = delete;
+  TransactionSigningHasher& operator=(const TransactionSigningHasher&) = delete;
+
+  void add_output(const TransactionOutput& output);
+  Sha512Digest finish(std::uint64_t fee) &&;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // SHA-512 of account_address, sender_pubkey, next_pubkey, the action byte,
 // domain_name, record_data, amount and fee (8 bytes each, big-endian); the

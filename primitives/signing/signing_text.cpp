@@ -320,12 +320,37 @@ std::string transaction_signing_text(const Transaction& transaction) {
   return writer.take();
 }
 
-Sha512Digest transaction_signing_hash(const Transaction& transaction) {
+struct TransactionSigningHasher::State {
   Sha512Stream stream;
-  SigningTextWriter writer(&stream);
-  write_transaction(writer, transaction);
-  writer.flush();
-  return stream.finish();
+  SigningTextWriter writer{&stream};
+  bool first_output = true;
+};
+
+TransactionSigningHasher::TransactionSigningHasher(const TransactionType& kind) : state_(std::make_unique<State>()) {
+  std::visit(KindWriter{state_->writer}, kind.kind());
+  state_->writer.raw('[');
+}
+
+TransactionSigningHasher::~TransactionSigningHasher() = default;
+
+// The pieces write_outputs writes: "[", the outputs separated by ", ", "]".
+void TransactionSigningHasher::add_output(const TransactionOutput& output) {
+  if (!state_->first_output) state_->writer.raw(", ");
+  state_->first_output = false;
+  write_output(state_->writer, output);
+}
+
+Sha512Digest TransactionSigningHasher::finish(std::uint64_t fee) && {
+  state_->writer.raw(']');
+  state_->writer.unsigned_number(fee);
+  state_->writer.flush();
+  return state_->stream.finish();
+}
+
+Sha512Digest transaction_signing_hash(const Transaction& transaction) {
+  TransactionSigningHasher hasher(transaction.tx_type);
+  for (const TransactionOutput& output : transaction.outputs) hasher.add_output(output);
+  return std::move(hasher).finish(transaction.fee);
 }
 
 }  // namespace orbanite

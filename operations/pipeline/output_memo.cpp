@@ -1,0 +1,85 @@
+#include "operations/pipeline/output_memo.h"
+
+#include <string>
+
+#include "primitives/common/encoding.h"
+#include "primitives/json/reader.h"
+#include "primitives/json/writer.h"
+#include "primitives/precondition.h"
+
+namespace orbanite::ops {
+namespace {
+
+SecretString memo_head(std::string_view first_field, ByteView random32) {
+  require(random32.size() == kOutputRandomBytes, "an output's random value is 32 bytes");
+  std::string text;
+  text.reserve(first_field.size() + 2 + 2 * kOutputRandomBytes);
+  text += first_field;
+  text += '|';
+  text += hex_encode(random32);
+  text += '|';
+  SecretString head;
+  head.mutable_str() = std::move(text);
+  return head;
+}
+
+}  // namespace
+
+SecretString write_value_memo(Amount amount, ByteView random32, std::span<const std::uint64_t> blinding) {
+  require(blinding.size() == lattice::kLweDimension, "a value memo carries a 1024-word blinding");
+  SecretString head = memo_head(std::to_string(amount.units()), random32);
+  // The writer continues after the head in its buffer; the list is about
+  // 21 kB, written once into the text that is handed out.
+  json::Writer writer(std::move(head.mutable_str()));
+  json::write_u64_list(writer, blinding);
+  SecretString memo;
+  memo.mutable_str() = std::move(writer).finish();
+  return memo;
+}
+
+SecretString write_message_memo(ByteView random32, std::string_view kind, std::string_view content) {
+  SecretString memo = memo_head("0", random32);
+  memo.mutable_str() += kind;
+  memo.mutable_str() += ':';
+  memo.mutable_str() += content;
+  return memo;
+}
+
+std::optional<std::uint64_t> read_amount_text(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (__builtin_mul_overflow(value, 10u, &value) ||
+        __builtin_add_overflow(value, static_cast<std::uint64_t>(c - '0'), &value)) {
+      return std::nullopt;
+    }
+  }
+  return value;
+}
+
+std::optional<OutputMemo> read_output_memo(std::string_view payload) {
+  const std::size_t first_bar = payload.find('|');
+  if (first_bar == std::string_view::npos) return std::nullopt;
+  const std::optional<std::uint64_t> amount = read_amount_text(payload.substr(0, first_bar));
+  if (!amount || *amount == 0) return std::nullopt;
+
+  OutputMemo memo{Amount::from_units(*amount), {}};
+  const std::string_view rest = payload.substr(first_bar + 1);
+  const std::size_t second_bar = rest.find('|');
+  const bool three_fields = second_bar != std::string_view::npos &&
+                            rest.find('|', second_bar + 1) == std::string_view::npos;
+  if (three_fields) {
+    Result<std::vector<std::uint64_t>> words = json::read_u64_list(rest.substr(second_bar + 1));
+    if (words.ok()) {
+      if (words->size() != lattice::kLweDimension) return std::nullopt;
+      memo.blinding = std::move(words).value();
+      return memo;
+    }
+  }
+  memo.blinding.assign(lattice::kLweDimension, 0);
+  return memo;
+}
+
+}  // namespace orbanite::ops

@@ -1,0 +1,57 @@
+// The transfer's build and signature: from the selected coins to a complete,
+// signed Transaction, on one job of the blocking pool. No I/O.
+//
+// The one-time key arrives already burned by the wallet's key cursor (its
+// index file and used-key entry are written before anything is signed); the
+// build signs with it and never derives a key of its own.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "operations/pipeline/spendable_output.h"
+#include "primitives/common/amount.h"
+#include "primitives/common/bytes.h"
+#include "primitives/common/result.h"
+#include "primitives/records/transaction.h"
+#include "primitives/wots/wots.h"
+
+namespace orbanite::ops {
+
+// The largest denomination: 10^13 flames (10,000 ORBA).
+inline constexpr std::uint64_t kLargestDenomination = 10'000'000'000'000ull;
+
+// Powers of ten from 10^13 down to 1, each as many times as it fits, in
+// descending order: 1,234 gives 1000, 100, 100, 10, 10, 10, 1, 1, 1, 1.
+std::vector<std::uint64_t> split_into_denominations(Amount amount);
+
+// Everything the job needs, moved into it.
+struct TransferBuildRequest {
+  std::string recipient;    // destination text, ONS names already resolved
+  std::string own_address;  // the wallet's orba_address (bare base64url key)
+  Amount amount;
+  Amount fee;
+  CoinSelection selection;           // the coins, their blindings and their sum
+  std::vector<std::string> decoys;   // the node's decoys, already read (read_decoys)
+  SecretBytes kyber_secret_key;      // possibly empty
+  WotsKeypair signing_key;           // the run's burned one-time key
+  std::optional<std::uint64_t> htlc_timeout;
+  std::optional<std::string> htlc_hash;  // with the timeout: an HTLCLock
+  bool to_l2 = false;    // recipient outputs to L2_ORBA_
+  bool from_l2 = false;  // change outputs to L2_ORBA_
+  unsigned threads = 0;  // 0: every core
+};
+
+// The signed transaction, or the text that ends the transfer: the overflow
+// and shortfall texts, "Adresse ORBA invalide", "Erreur AES", or
+// "Erreur du thread CPU : {}" for a key of the wrong length, an unreadable
+// own address, a transaction without outputs or an unusable blinding.
+//
+// The work (sealing every output, the ring's fresh keys, the signatures) is
+// spread over request.threads threads; the result is valid whatever their
+// number, and its shape (outputs, order, ring) does not depend on it.
+Result<Transaction> build_signed_transfer(TransferBuildRequest request);
+
+}  // namespace orbanite::ops
