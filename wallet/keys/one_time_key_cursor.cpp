@@ -36,7 +36,7 @@ Result<BurnedKey> SpendLock::burn_next_key(ByteView master_seed, std::uint32_t c
       cursor_->floor_ = std::max(cursor_->floor_, index + 1);
     }
     cache.known_used_wots_pubkeys.insert(keypair.public_key);
-    if (auto saved = save_wallet_cache(wallet(), cache); !saved) {
+    if (auto saved = save_wallet_cache_merged(wallet(), cache); !saved) {
       return fail("❌ Clé WOTS non enregistrée comme utilisée : " + saved.error());
     }
     return BurnedKey{index, std::move(keypair)};

@@ -44,7 +44,8 @@ class SpendLock {
   // index this cursor handed out before, whose public key `cache` has not
   // seen used. Writes the index file (index + 1), adds the key to the
   // cache's used keys and saves the cache; when either write fails nothing
-  // is handed out. `cache` is the caller's view, updated in place.
+  // is handed out. `cache` is the caller's view, updated in place; the save
+  // is merged with what other scans of the wallet saved meanwhile.
   Result<BurnedKey> burn_next_key(ByteView master_seed, std::uint32_t candidate, WalletCache& cache);
 
   const std::string& wallet() const;
