@@ -11,7 +11,7 @@
 #include "primitives/common/bytes.h"
 #include "primitives/records/wallet_records.h"
 #include "wallet/runtime/gui_context.h"
-#include "wallet/runtime/ui_channel.h"
+#include "wallet/ui/ui_channel.h"
 
 namespace orbanite::app {
 
