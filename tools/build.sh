@@ -2,7 +2,8 @@
 # Installs what the build needs (only what is missing), builds, then starts
 # the wallet or runs the tests.
 #   tools/build.sh start   build and start the wallet
-#   tools/build.sh test    build and run the tests (normal and sanitizer builds, fuzzing)
+#   tools/build.sh test    check the include layers, build and run the tests
+#                          (normal and sanitizer builds, fuzzing)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -77,6 +78,7 @@ case "$command" in
     exec build/release/desktop/orbanite-wallet
     ;;
   test)
+    bash tools/check-layers.sh
     install_missing_packages
     mkdir -p build
     configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
