@@ -3,7 +3,7 @@
 # the wallet or runs the tests.
 #   tools/build.sh start   build and start the wallet
 #   tools/build.sh test    check the include layers, build and run the tests
-#                          (normal and sanitizer builds, fuzzing)
+#                          (normal, sanitizer and thread-sanitizer builds, fuzzing)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -85,6 +85,8 @@ case "$command" in
     run_tests build/test
     configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBANITE_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build/sanitize
+    configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBANITE_TSAN=ON
+    run_tests build/tsan
     run_fuzzers
     ;;
   *)
