@@ -74,7 +74,10 @@ case "$command" in
   start)
     install_missing_packages
     mkdir -p build
-    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DORBANITE_BUILD_TESTS=OFF -DORBANITE_BUILD_BENCH=OFF
+    # Warnings stop the test builds, not the user's: an optimiser's false
+    # alarm in another compiler version must not keep the wallet from starting.
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DORBANITE_BUILD_TESTS=OFF -DORBANITE_BUILD_BENCH=OFF \
+      -DORBANITE_WERROR=OFF
     exec build/release/desktop/orbanite-wallet
     ;;
   test)
