@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "recording_launcher.h"
-#include "temp_data_home.h"
+#include "tests/support/temp_data_dir.h"
 #include "wallet/files/active_wallet.h"
 #include "wallet/vault/french_word_list.h"
 
@@ -31,7 +31,7 @@ class EntryTest : public ::testing::Test {
     app.password_input.mutable_str() = first;
     app.password_confirm.mutable_str() = second;
   }
-  testing::TempDataHome data_home;
+  orbanite::testing::TempDataDir data_dir;
   RecordingLauncher launcher;
   WalletApp app;
 };
@@ -148,7 +148,7 @@ TEST_F(EntryTest, AddingAWalletMakesItCurrentUnlessItsNameCannotNameFiles) {
 }
 
 TEST_F(EntryTest, OpeningAndRemovingAWallet) {
-  data_home.write_wallet_file("Voyage.vault", "x");
+  data_dir.put_wallet_file("Voyage.vault", "x");
   app.status_line = "avant";
   open_wallet(app, "Voyage");
   EXPECT_EQ(get_active_wallet(), "Voyage");
@@ -157,7 +157,7 @@ TEST_F(EntryTest, OpeningAndRemovingAWallet) {
 
   remove_wallet(app, "Voyage");
   EXPECT_EQ(app.status_line, "🗑 Portefeuille 'Voyage' supprimé.");
-  EXPECT_FALSE(std::filesystem::exists(data_home.wallet_folder() / "Voyage.vault"));
+  EXPECT_FALSE(std::filesystem::exists(data_dir.wallet_folder() / "Voyage.vault"));
 }
 
 TEST_F(EntryTest, RevealPassesEvenAnEmptyPassword) {
