@@ -2,18 +2,13 @@
 
 #include <array>
 
+#include "primitives/common/text.h"
+
 namespace orbanite {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr char kBase64UrlAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 constexpr std::array<int, 256> make_base64url_table() {
   std::array<int, 256> table{};
@@ -27,8 +22,8 @@ template <typename Out>
 bool hex_decode_into(std::string_view text, Out& out) {
   if (text.size() % 2 != 0) return false;
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    const int high = hex_value(text[i]);
-    const int low = hex_value(text[i + 1]);
+    const int high = hex_digit_value(text[i]);
+    const int low = hex_digit_value(text[i + 1]);
     if (high < 0 || low < 0) return false;
     out[i / 2] = static_cast<std::uint8_t>(high << 4 | low);
   }
@@ -66,7 +61,7 @@ std::optional<SecretBytes> hex_decode_secret(std::string_view text) {
 bool is_hex(std::string_view text) {
   if (text.size() % 2 != 0) return false;
   for (char c : text)
-    if (hex_value(c) < 0) return false;
+    if (hex_digit_value(c) < 0) return false;
   return true;
 }
 
