@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "wallet/runtime/ui_channel.h"
+#include "wallet/ui/ui_channel.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "primitives/records/transaction_type.h"
 #include "primitives/records/wallet_records.h"
 #include "wallet/runtime/gui_context.h"
-#include "wallet/runtime/ui_channel.h"
+#include "wallet/ui/ui_channel.h"
 #include "wallet/ui/ui_message.h"
 
 namespace orbanite::app {

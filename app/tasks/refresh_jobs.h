@@ -7,7 +7,7 @@
 #include "app/state/task_launcher.h"
 #include "primitives/records/wallet_records.h"
 #include "wallet/runtime/gui_context.h"
-#include "wallet/runtime/ui_channel.h"
+#include "wallet/ui/ui_channel.h"
 #include "wallet/tasks/scan_tasks.h"
 
 namespace orbanite::app {

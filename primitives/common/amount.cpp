@@ -34,8 +34,6 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower) {
   return true;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Exponents beyond this only ever give zero or an overflow.
 constexpr long kExponentClamp = 100000;
 
@@ -70,12 +68,12 @@ Result<Amount> parse_amount(std::string_view text, CoinUnit unit) {
   long exponent = 0;
   std::size_t at = 0;
   bool any_digit = false;
-  for (; at < text.size() && is_digit(text[at]); ++at) {
+  for (; at < text.size() && is_ascii_digit(text[at]); ++at) {
     any_digit = true;
     if (!digits.empty() || text[at] != '0') digits.push_back(text[at]);
   }
   if (at < text.size() && text[at] == '.') {
-    for (++at; at < text.size() && is_digit(text[at]); ++at) {
+    for (++at; at < text.size() && is_ascii_digit(text[at]); ++at) {
       any_digit = true;
       if (!digits.empty() || text[at] != '0') digits.push_back(text[at]);
       --exponent;
@@ -86,9 +84,9 @@ Result<Amount> parse_amount(std::string_view text, CoinUnit unit) {
     ++at;
     bool exponent_negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) exponent_negative = text[at++] == '-';
-    if (at == text.size() || !is_digit(text[at])) return fail(std::string(kNotANumber));
+    if (at == text.size() || !is_ascii_digit(text[at])) return fail(std::string(kNotANumber));
     long written = 0;
-    for (; at < text.size() && is_digit(text[at]); ++at) {
+    for (; at < text.size() && is_ascii_digit(text[at]); ++at) {
       if (written < kExponentClamp) written = written * 10 + (text[at] - '0');
     }
     exponent += exponent_negative ? -written : written;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "primitives/common/text.h"
+
 namespace orbanite {
 namespace {
 
@@ -19,8 +21,6 @@ constexpr std::array<std::int8_t, 256> make_hex_table() {
   return table;
 }
 constexpr auto kHexValues = make_hex_table();
-
-int hex_value(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 constexpr std::array<int, 256> make_base64url_table() {
   std::array<int, 256> table{};
@@ -78,7 +78,7 @@ std::optional<SecretBytes> hex_decode_secret(std::string_view text) {
 bool is_hex(std::string_view text) {
   if (text.size() % 2 != 0) return false;
   for (char c : text)
-    if (hex_value(c) < 0) return false;
+    if (hex_digit_value(c) < 0) return false;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "primitives/common/text.h"
 #include "primitives/json/writer.h"
 
 #if defined(__SSE2__)
@@ -59,14 +60,6 @@ std::string describe_value(const Value& value) {
 namespace {
 
 inline bool is_whitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Eight ASCII digits in a little-endian word, and their value.
 inline bool eight_digits(std::uint64_t chunk) {
@@ -207,7 +200,7 @@ Token TextReader::peek() {
     case '-':
       return Token::Number;
     default:
-      if (is_digit(*cursor_)) return Token::Number;
+      if (is_ascii_digit(*cursor_)) return Token::Number;
       fail_at(cursor_, "expected value");
       return Token::Error;
   }
@@ -305,7 +298,7 @@ bool TextReader::scan_escaped(const char* scan, std::string_view& text) {
             unit = 0;
             for (int i = 0; i < 4; ++i) {
               if (scan == end_) return fail_at(end_, "EOF while parsing a string");
-              int digit = hex_value(*scan);
+              int digit = hex_digit_value(*scan);
               if (digit < 0) return fail_at(scan, "invalid escape");
               unit = unit * 16 + static_cast<std::uint32_t>(digit);
               ++scan;
@@ -364,8 +357,8 @@ bool TextReader::scan_number(Number& number) {
   bool overflow = false;
   if (*cursor_ == '0') {
     ++cursor_;
-    if (cursor_ != end_ && is_digit(*cursor_)) return fail_at(cursor_, "invalid number");
-  } else if (is_digit(*cursor_)) {
+    if (cursor_ != end_ && is_ascii_digit(*cursor_)) return fail_at(cursor_, "invalid number");
+  } else if (is_ascii_digit(*cursor_)) {
     // 19 digits always fit; from the 20th on, test before each step.
     const char* digits = cursor_;
     while (end_ - cursor_ >= 8 && cursor_ - digits <= 11) {
@@ -375,11 +368,11 @@ bool TextReader::scan_number(Number& number) {
       magnitude = magnitude * 100000000 + eight_digit_value(chunk);
       cursor_ += 8;
     }
-    while (cursor_ != end_ && is_digit(*cursor_) && cursor_ - digits < 19) {
+    while (cursor_ != end_ && is_ascii_digit(*cursor_) && cursor_ - digits < 19) {
       magnitude = magnitude * 10 + static_cast<std::uint64_t>(*cursor_ - '0');
       ++cursor_;
     }
-    while (cursor_ != end_ && is_digit(*cursor_)) {
+    while (cursor_ != end_ && is_ascii_digit(*cursor_)) {
       std::uint64_t digit = static_cast<std::uint64_t>(*cursor_ - '0');
       if (!overflow && magnitude <= (UINT64_MAX - digit) / 10) {
         magnitude = magnitude * 10 + digit;
@@ -396,16 +389,16 @@ bool TextReader::scan_number(Number& number) {
     integer = false;
     ++cursor_;
     if (cursor_ == end_) return fail_at(end_, "EOF while parsing a value");
-    if (!is_digit(*cursor_)) return fail_at(cursor_, "invalid number");
-    while (cursor_ != end_ && is_digit(*cursor_)) ++cursor_;
+    if (!is_ascii_digit(*cursor_)) return fail_at(cursor_, "invalid number");
+    while (cursor_ != end_ && is_ascii_digit(*cursor_)) ++cursor_;
   }
   if (cursor_ != end_ && (*cursor_ == 'e' || *cursor_ == 'E')) {
     integer = false;
     ++cursor_;
     if (cursor_ != end_ && (*cursor_ == '+' || *cursor_ == '-')) ++cursor_;
     if (cursor_ == end_) return fail_at(end_, "EOF while parsing a value");
-    if (!is_digit(*cursor_)) return fail_at(cursor_, "invalid number");
-    while (cursor_ != end_ && is_digit(*cursor_)) ++cursor_;
+    if (!is_ascii_digit(*cursor_)) return fail_at(cursor_, "invalid number");
+    while (cursor_ != end_ && is_ascii_digit(*cursor_)) ++cursor_;
   }
   if (integer && !overflow) {
     if (!negative) {
@@ -430,12 +423,12 @@ bool TextReader::scan_number(Number& number) {
     long long position = 0;  // digits before the point, less leading zeros
     bool seen_significant = false;
     long long leading_fraction_zeros = 0;
-    for (; c != cursor_ && is_digit(*c); ++c) {
+    for (; c != cursor_ && is_ascii_digit(*c); ++c) {
       if (*c != '0') seen_significant = true;
       if (seen_significant) ++position;
     }
     if (c != cursor_ && *c == '.') {
-      for (++c; c != cursor_ && is_digit(*c); ++c) {
+      for (++c; c != cursor_ && is_ascii_digit(*c); ++c) {
         if (*c != '0') seen_significant = true;
         if (!seen_significant) ++leading_fraction_zeros;
       }
@@ -665,7 +658,7 @@ namespace {
 
 // Bytes that can open a value.
 inline bool starts_value(char c) {
-  return c == 'n' || c == 't' || c == 'f' || c == '"' || c == '[' || c == '{' || c == '-' || is_digit(c);
+  return c == 'n' || c == 't' || c == 'f' || c == '"' || c == '[' || c == '{' || c == '-' || is_ascii_digit(c);
 }
 
 }  // namespace
@@ -678,7 +671,7 @@ bool TextReader::parse_array(Value& value) {
     skip_whitespace();
     if (cursor_ == end_) return fail_at(end_, "EOF while parsing a value");
     char first = *cursor_;
-    if (first == '-' || is_digit(first)) {
+    if (first == '-' || is_ascii_digit(first)) {
       // Commitments are long runs of numbers: straight onto the stack.
       Number number;
       if (!scan_number(number)) return false;

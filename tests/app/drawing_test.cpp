@@ -7,7 +7,7 @@
 #include "app/state/navigation.h"
 #include "headless_gui.h"
 #include "recording_launcher.h"
-#include "temp_data_home.h"
+#include "tests/support/temp_data_dir.h"
 #include "wallet/files/active_wallet.h"
 
 namespace orbanite::app {
@@ -42,10 +42,10 @@ WalletApp busy_state(RecordingLauncher& launcher, bool unlocked, bool dark, Scre
 }
 
 TEST(Drawing, EveryScreenInEveryConfiguration) {
-  testing::TempDataHome data_home;
+  orbanite::testing::TempDataDir data_dir;
   // Two wallets whose names would clash as labels or ids if used as such.
-  data_home.write_wallet_file("%s##a.vault", "x");
-  data_home.write_wallet_file("%s##b.vault", "x");
+  data_dir.put_wallet_file("%s##a.vault", "x");
+  data_dir.put_wallet_file("%s##b.vault", "x");
   HeadlessGui gui;
   RecordingLauncher launcher;
   launcher.accept = false;
@@ -68,7 +68,7 @@ TEST(Drawing, EveryScreenInEveryConfiguration) {
 }
 
 TEST(Drawing, AllWelcomeViewsDraw) {
-  testing::TempDataHome data_home;
+  orbanite::testing::TempDataDir data_dir;
   HeadlessGui gui;
   for (WelcomeView view : {WelcomeView::kChoice, WelcomeView::kCreate, WelcomeView::kRestore}) {
     WalletApp app;
@@ -94,7 +94,7 @@ TEST(Drawing, ABrokenToolkitInvariantIsCaughtNotFatal) {
 }
 
 TEST(Drawing, ThemeToggleFlipsFromTheNextFrame) {
-  testing::TempDataHome data_home;
+  orbanite::testing::TempDataDir data_dir;
   HeadlessGui gui;
   WalletApp app;
   app.screen = Screen::Welcome;
@@ -110,7 +110,7 @@ TEST(Drawing, ThemeToggleFlipsFromTheNextFrame) {
 }
 
 TEST(Drawing, TopBarKeepsTheMenuLeftAndTheToggleRightAtEveryWidth) {
-  testing::TempDataHome data_home;
+  orbanite::testing::TempDataDir data_dir;
   for (float width : {320.0f, 400.0f, 900.0f}) {
     HeadlessGui gui;
     WalletApp app;
@@ -140,7 +140,7 @@ class ItemBounds final : public gui::ItemObserver {
 };
 
 TEST(Drawing, TopBarRowSitsFivePointsInsideTheTopPanel) {
-  testing::TempDataHome data_home;
+  orbanite::testing::TempDataDir data_dir;
   HeadlessGui gui;
   WalletApp app;
   app.screen = Screen::Welcome;
@@ -159,7 +159,7 @@ TEST(Drawing, TopBarRowSitsFivePointsInsideTheTopPanel) {
 }
 
 TEST(Drawing, EachFrameAsksForTheNextWithinOneSecond) {
-  testing::TempDataHome data_home;
+  orbanite::testing::TempDataDir data_dir;
   HeadlessGui gui;
   WalletApp app;
   gui.repaint.frame_started();
@@ -171,7 +171,7 @@ TEST(Drawing, EachFrameAsksForTheNextWithinOneSecond) {
 // A result already waiting when the first frame starts: the periodic step
 // runs before the channel is drained, so it still sees the refresh running.
 TEST(Drawing, ThePeriodicStepComesBeforeTheChannelIsDrained) {
-  testing::TempDataHome data_home;
+  orbanite::testing::TempDataDir data_dir;
   HeadlessGui gui;
   RecordingLauncher launcher;
   WalletApp app;
@@ -201,7 +201,7 @@ TEST(Drawing, ModalWindowsShowWhereTheirFlagsSay) {
       {Screen::Settings, true, true, true, true},
       {Screen::Settings, false, false, false, false},
   };
-  testing::TempDataHome data_home;
+  orbanite::testing::TempDataDir data_dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "screen " << static_cast<int>(c.screen) << " seed " << c.seed_flag
                                       << " qr " << c.qr_flag);
@@ -292,7 +292,7 @@ namespace {
 // At the smallest window size the restore form runs past the lower edge:
 // the central panel must scroll to its button and status text.
 TEST(Drawing, TheCentralPanelScrollsAtTheSmallestWindowSize) {
-  testing::TempDataHome data_home;
+  orbanite::testing::TempDataDir data_dir;
   HeadlessGui gui;
   WalletApp app;
   app.screen = Screen::Welcome;
@@ -313,7 +313,7 @@ namespace {
 
 // Enter in the unlock screen's password field presses its only button.
 TEST(Drawing, EnterInThePasswordFieldUnlocks) {
-  testing::TempDataHome data_home;
+  orbanite::testing::TempDataDir data_dir;
   HeadlessGui gui;
   testing::RecordingLauncher launcher;
   WalletApp app;

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "recording_launcher.h"
-#include "temp_data_home.h"
+#include "tests/support/temp_data_dir.h"
 #include "wallet/files/active_wallet.h"
 #include "app/state/message_application.h"
 #include "wallet/vault/french_word_list.h"
@@ -34,7 +34,7 @@ class EntryTest : public ::testing::Test {
     app.password_input.mutable_str() = first;
     app.password_confirm.mutable_str() = second;
   }
-  testing::TempDataHome data_home;
+  orbanite::testing::TempDataDir data_dir;
   RecordingLauncher launcher;
   WalletApp app;
   GuiContext gui;
@@ -159,7 +159,7 @@ TEST_F(EntryTest, AddingAWalletMakesItCurrentUnlessItsNameCannotNameFiles) {
 }
 
 TEST_F(EntryTest, OpeningAndRemovingAWallet) {
-  data_home.write_wallet_file("Voyage.vault", "x");
+  data_dir.put_wallet_file("Voyage.vault", "x");
   app.status_line = "avant";
   open_wallet(app, "Voyage");
   EXPECT_EQ(get_active_wallet(), "Voyage");
@@ -168,21 +168,21 @@ TEST_F(EntryTest, OpeningAndRemovingAWallet) {
 
   remove_wallet(app, "Voyage");
   EXPECT_EQ(app.status_line, "🗑 Portefeuille 'Voyage' supprimé.");
-  EXPECT_FALSE(std::filesystem::exists(data_home.wallet_folder() / "Voyage.vault"));
+  EXPECT_FALSE(std::filesystem::exists(data_dir.wallet_folder() / "Voyage.vault"));
 }
 
 TEST_F(EntryTest, DeletingAWalletTakesASecondClickAndShowsWhatTheDeletionReported) {
-  data_home.write_wallet_file("Voyage.vault", "x");
+  data_dir.put_wallet_file("Voyage.vault", "x");
   reload_wallet_names(app);
   request_wallet_deletion(app, "Voyage");
   EXPECT_EQ(app.deletion_armed, "Voyage");
-  EXPECT_TRUE(std::filesystem::exists(data_home.wallet_folder() / "Voyage.vault"));  // one click deletes nothing
+  EXPECT_TRUE(std::filesystem::exists(data_dir.wallet_folder() / "Voyage.vault"));  // one click deletes nothing
   cancel_wallet_deletion(app);
   EXPECT_FALSE(app.deletion_armed.has_value());
-  EXPECT_TRUE(std::filesystem::exists(data_home.wallet_folder() / "Voyage.vault"));
+  EXPECT_TRUE(std::filesystem::exists(data_dir.wallet_folder() / "Voyage.vault"));
 
   // A file that cannot be removed (a folder with content in its place) is named.
-  std::filesystem::create_directories(data_home.wallet_folder() / "Voyage.cache" / "dedans");
+  std::filesystem::create_directories(data_dir.wallet_folder() / "Voyage.cache" / "dedans");
   request_wallet_deletion(app, "Voyage");
   remove_wallet(app, "Voyage");
   EXPECT_FALSE(app.deletion_armed.has_value());

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "recording_launcher.h"
-#include "temp_data_home.h"
+#include "tests/support/temp_data_dir.h"
 #include "wallet/files/active_wallet.h"
 
 namespace orbanite::app {
@@ -22,7 +22,7 @@ class MessageTest : public ::testing::Test {
   MessageTest() { app.tasks = &launcher; }
   void apply(UiMessage message) { apply_message(app, std::move(message), gui); }
 
-  testing::TempDataHome data_home;
+  orbanite::testing::TempDataDir data_dir;
   RecordingLauncher launcher;
   GuiContext gui;
   WalletApp app;
@@ -67,7 +67,7 @@ TEST_F(MessageTest, SuccessWithIndexWhileLockedOnlySetsTheStatus) {
 
 TEST_F(MessageTest, UnlockedOpensTheDashboardWithTheStoredIndexAndStartsTheBalanceRefresh) {
   ASSERT_TRUE(set_active_wallet("Principal"));
-  data_home.write_wallet_file("Principal.wots", "40\n");
+  data_dir.put_wallet_file("Principal.wots", "40\n");
   app.screen = Screen::Unlock;
   app.password_input.mutable_str() = "secret";
   app.status_line = "Déchiffrement en cours...";
@@ -85,7 +85,7 @@ TEST_F(MessageTest, UnlockedOpensTheDashboardWithTheStoredIndexAndStartsTheBalan
 }
 
 TEST_F(MessageTest, UnlockedKeepsAHigherIndexThanTheFile) {
-  data_home.write_wallet_file("Principal.wots", "2");
+  data_dir.put_wallet_file("Principal.wots", "2");
   apply(UiMessage::Unlocked{sample_keys("A", 9)});
   EXPECT_EQ(app.session.wallet_keys->wots_index, 9u);
 }

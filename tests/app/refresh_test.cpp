@@ -5,7 +5,7 @@
 #include "app/state/message_application.h"
 #include "app/state/navigation.h"
 #include "recording_launcher.h"
-#include "temp_data_home.h"
+#include "tests/support/temp_data_dir.h"
 
 namespace orbanite::app {
 namespace {
@@ -31,7 +31,7 @@ TEST(RefreshPeriod, PassesAfterMoreThanFourteenWholeSeconds) {
 class RefreshTest : public ::testing::Test {
  protected:
   RefreshTest() { app.tasks = &launcher; }
-  testing::TempDataHome data_home;
+  orbanite::testing::TempDataDir data_dir;
   RecordingLauncher launcher;
   WalletApp app;
   GuiContext gui;
@@ -131,7 +131,7 @@ TEST_F(RefreshTest, ARefreshOfAClosedWalletKeepsItsFlagUntilItEndsButItsResultIs
 }
 
 TEST_F(RefreshTest, DexRefreshMergesTheSwapSecretsFileEvenWhileLocked) {
-  data_home.write_wallet_file("Principal_swap_secrets.json", R"({"h1":"s1","h2":"s2"})");
+  data_dir.put_wallet_file("Principal_swap_secrets.json", R"({"h1":"s1","h2":"s2"})");
   app.session.swap_secrets["h1"] = SecretString("ancien");
   app.session.swap_secrets["h3"] = SecretString("s3");
   refresh_dex(app, gui);
@@ -141,7 +141,7 @@ TEST_F(RefreshTest, DexRefreshMergesTheSwapSecretsFileEvenWhileLocked) {
   EXPECT_FALSE(app.dex_busy);
 
   for (const char* broken : {"[1,2]", "{\"h9\": 3}", "pas du json"}) {
-    data_home.write_wallet_file("Principal_swap_secrets.json", broken);
+    data_dir.put_wallet_file("Principal_swap_secrets.json", broken);
     refresh_dex(app, gui);
     EXPECT_EQ(app.session.swap_secrets.size(), 3u) << broken;
   }

@@ -9,7 +9,7 @@
 #include "app/gui/theme.h"
 #include "app/ui/router.h"
 #include "recording_launcher.h"
-#include "temp_data_home.h"
+#include "tests/support/temp_data_dir.h"
 #include "wallet/files/active_wallet.h"
 
 namespace orbanite::app {
@@ -82,8 +82,8 @@ TEST(CreateApp, ChoosesTheFirstScreenAndTheCurrentWalletFromTheWalletsOnDisk) {
       {"one wallet", "Épargne.vault", Screen::VaultPicker, "Voyage"},  // left as it was
   };
   for (const auto& c : cases) {
-    testing::TempDataHome data_home;
-    if (c.wallet_file) data_home.write_wallet_file(c.wallet_file, "x");
+    orbanite::testing::TempDataDir data_dir;
+    if (c.wallet_file) data_dir.put_wallet_file(c.wallet_file, "x");
     ASSERT_TRUE(set_active_wallet("Voyage"));
     gui::CreationContext context;
     auto app = create_app(context, std::make_unique<testing::RecordingLauncher>());
@@ -95,7 +95,7 @@ TEST(CreateApp, ChoosesTheFirstScreenAndTheCurrentWalletFromTheWalletsOnDisk) {
 }
 
 TEST(CreateApp, HooksOfTheApplicationObject) {
-  testing::TempDataHome data_home;
+  orbanite::testing::TempDataDir data_dir;
   gui::CreationContext context;
   auto app = create_app(context, std::make_unique<testing::RecordingLauncher>());
   EXPECT_EQ(app->autosave_period(), std::chrono::seconds(30));

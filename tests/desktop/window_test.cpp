@@ -14,10 +14,11 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/temp_data_dir.h"
 
 #ifndef ORBANITE_LOOPBACK_WALLET
 #error "ORBANITE_LOOPBACK_WALLET must name the loopback build of the program"
@@ -112,9 +113,6 @@ class WindowTest : public ::testing::Test {
     for (const char* tool : {"xwininfo", "xprop", "import"}) {
       ASSERT_TRUE(find_program(tool)) << tool << " is missing (x11-utils, imagemagick)";
     }
-    std::random_device random;
-    home_ = fs::temp_directory_path() / ("orbanite-window-test-" + std::to_string(random()));
-    fs::create_directories(home_ / "data");
     // Xvfb picks a free display itself and writes its number to the pipe.
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -133,15 +131,13 @@ class WindowTest : public ::testing::Test {
   void TearDown() override {
     wallet_.reset();
     xserver_.reset();
-    std::error_code ignored;
-    if (!home_.empty()) fs::remove_all(home_, ignored);
   }
 
   void start_wallet() {
     wallet_ = std::make_unique<Child>(
         std::vector<std::string>{ORBANITE_LOOPBACK_WALLET},
-        std::vector<std::string>{"DISPLAY=" + display_, "XDG_DATA_HOME=" + (home_ / "data").string(),
-                                 "HOME=" + home_.string(), "LIBGL_ALWAYS_SOFTWARE=1",
+        std::vector<std::string>{"DISPLAY=" + display_, "XDG_DATA_HOME=" + data_dir_.data_home().string(),
+                                 "HOME=" + data_dir_.home().string(), "LIBGL_ALWAYS_SOFTWARE=1",
                                  // The sanitizer build's leak report would only list the system's GL and D-Bus.
                                  "ASAN_OPTIONS=detect_leaks=0"});
   }
@@ -172,8 +168,8 @@ class WindowTest : public ::testing::Test {
     return file;
   }
 
+  orbanite::testing::TempDataDir data_dir_;
   std::optional<fs::path> xvfb_;
-  fs::path home_;
   std::string display_;
   std::unique_ptr<Child> xserver_;
   std::unique_ptr<Child> wallet_;
@@ -202,7 +198,7 @@ TEST_F(WindowTest, StartsOnTheWelcomeScreenWithAnEmptyDataFolder) {
   const fs::path shot = screenshot("window-welcome.png");
   EXPECT_GT(fs::file_size(shot), 10'000u) << shot;
   // Nothing but the empty wallet folder was written.
-  const fs::path folder = home_ / "data" / "orbanite_wallet";
+  const fs::path folder = data_dir_.wallet_folder();
   EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder));
 }
 
@@ -213,13 +209,13 @@ TEST_F(WindowTest, ClosingEndsWithStatusZeroAndWithoutADisplayWithStatusOne) {
 
   Child headless(std::vector<std::string>{ORBANITE_LOOPBACK_WALLET},
                  std::vector<std::string>{"DISPLAY=:65000", "WAYLAND_DISPLAY=orbanite-none",
-                                          "XDG_DATA_HOME=" + (home_ / "data").string(), "ASAN_OPTIONS=detect_leaks=0"});
+                                          "XDG_DATA_HOME=" + data_dir_.data_home().string(),
+                                          "ASAN_OPTIONS=detect_leaks=0"});
   EXPECT_EQ(headless.wait_exit(), 1);
 }
 
 TEST_F(WindowTest, StartsOnThePickerWhenAWalletExists) {
-  fs::create_directories(home_ / "data" / "orbanite_wallet");
-  std::ofstream(home_ / "data" / "orbanite_wallet" / "Épargne.vault", std::ios::binary) << std::string(64, '\x01');
+  data_dir_.put_wallet_file("Épargne.vault", std::string(64, '\x01'));
   start_wallet();
   ASSERT_FALSE(wait_for_window().empty());
   const fs::path picker = screenshot("window-picker.png");

@@ -145,7 +145,9 @@ TEST(OpenSealedOutputs, BatchesGiveWhatOneByOneGives) {
           << "batch of " << size << ", output " << i;
       const bool opens = i % 3 != 1 && i != 4;
       EXPECT_EQ(results[i].has_value(), opens) << "batch of " << size << ", output " << i;
-      if (opens) EXPECT_EQ(*results[i], std::to_string(i) + "|x");
+      if (opens) {
+        EXPECT_EQ(*results[i], std::to_string(i) + "|x");
+      }
     }
   }
 }

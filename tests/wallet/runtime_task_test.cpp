@@ -13,8 +13,8 @@
 
 #include "primitives/precondition.h"
 #include "wallet/files/active_wallet.h"
-#include "wallet/runtime/ui_channel.h"
 #include "wallet/status/status_text.h"
+#include "wallet/ui/ui_channel.h"
 
 namespace orbanite {
 namespace {

@@ -1,4 +1,4 @@
-#include "wallet/runtime/ui_channel.h"
+#include "wallet/ui/ui_channel.h"
 
 #include <gtest/gtest.h>
 

@@ -52,7 +52,11 @@ std::string migration_stem(const fs::path& folder, const std::array<bool, 3>& pr
   std::string stem(kDefaultWalletName);
   if (free_for_all(stem)) return stem;
   for (int n = 1;; ++n) {
-    stem = std::string(kDefaultWalletName) + "-ancien" + (n == 1 ? std::string() : "-" + std::to_string(n));
+    stem = std::string(kDefaultWalletName) + "-ancien";
+    if (n > 1) {
+      stem += '-';
+      stem += std::to_string(n);
+    }
     if (free_for_all(stem)) return stem;
   }
 }

@@ -12,15 +12,10 @@ namespace orbanite {
 
 std::optional<std::uint32_t> parse_wots_index(std::string_view text) {
   text = trim_ascii_whitespace(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > UINT32_MAX) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
+  if (text.starts_with('+')) text.remove_prefix(1);
+  const auto value = parse_decimal(text, UINT32_MAX);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 Result<void> save_wots_index(std::string_view wallet, std::uint32_t index) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "primitives/common/text.h"
+
 namespace orbanite {
 namespace {
 
@@ -19,11 +21,8 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
+// The optional white space around a header's parameters: spaces and tabs only.
+std::string_view trim(std::string_view text) { return trim_characters(text, " \t"); }
 
 // Length of the well-formed sequence at the start of text, 0 when malformed.
 // With max_subpart set to the length of the malformed prefix to replace.

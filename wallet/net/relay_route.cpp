@@ -1,21 +1,13 @@
 #include "wallet/net/relay_route.h"
 
+#include "primitives/common/text.h"
+
 namespace orbanite {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alnum(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_alnum(char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool is_port(std::string_view text) {
-  if (text.empty() || text.size() > 5) return false;
-  unsigned value = 0;
-  for (char c : text) {
-    if (!is_digit(c)) return false;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  return value <= 65535;
-}
+bool is_port(std::string_view text) { return text.size() <= 5 && parse_decimal(text, 65535).has_value(); }
 
 // Dot-separated labels of letters, digits and inner hyphens (an IPv4
 // address is one such name).
@@ -45,7 +37,7 @@ bool is_bracketed_ipv6(std::string_view text) {
   for (char c : inside) {
     if (c == ':') {
       has_colon = true;
-    } else if (!is_hex_digit(c) && c != '.') {
+    } else if (hex_digit_value(c) < 0 && c != '.') {
       return false;
     }
   }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "primitives/common/bytes.h"
-#include "wallet/runtime/ui_channel.h"
+#include "wallet/ui/ui_channel.h"
 
 namespace orbanite::vault {
 

@@ -1,0 +1,15 @@
+// The ThreadSanitizer build's defaults, compiled into each of its test
+// programs so that they hold under ctest, by hand or from tools/build.sh
+// (TSAN_OPTIONS still overrides them).
+//
+// ignore_noninstrumented_modules: the Debian libraries (libstdc++, ICU,
+// libcurl, OpenSSL, cpp-httplib) are not built with the sanitizer. Their
+// inlined once-flags and atomics hand data over where it cannot see: ICU's
+// normalizers, built once by the first caller, and cpp-httplib's own tables
+// read by its worker threads showed as races. With this flag the memory
+// their calls into the runtime touch (memcpy, memcmp, malloc) is not
+// tracked; every access made by the project's own code still is, and their
+// locks, threads and socket reads and writes still order it.
+extern "C" const char* __tsan_default_options() {
+  return "ignore_noninstrumented_modules=1 second_deadlock_stack=1";
+}
