@@ -1,0 +1,91 @@
+#include "operations/transfer/transfer.h"
+
+#include <exception>
+
+#include "operations/pipeline/decoys.h"
+#include "operations/pipeline/pipeline_texts.h"
+#include "operations/pipeline/spend_amounts.h"
+#include "operations/transfer/transfer_build.h"
+#include "wallet/net/ons_directory.h"
+#include "wallet/runtime/task_runtime.h"
+
+namespace orbanite::ops {
+namespace {
+
+constexpr std::string_view kCapText =
+    "❌ Transaction trop volumineuse ! Limite de sécurité : 50000 ORBA par envoi. Veuillez faire plusieurs virements.";
+constexpr std::string_view kLookupText = "🔍 Recherche locale (OpSec) dans l'annuaire...";
+constexpr std::string_view kSentBefore = "✅ Transfert ORBA envoyé ! Nouvel index WOTS : ";
+constexpr std::string_view kOnsSuffix = ".orba";
+
+SpendResult failed(std::string text, std::optional<std::uint32_t> next = std::nullopt) {
+  return SpendResult{std::move(text), next};
+}
+
+// The build runs over the cores; whatever it throws (a broken precondition)
+// ends the transfer with the CPU-thread text instead of the task.
+Result<Transaction> run_build(TransferBuildRequest request) {
+  try {
+    return build_signed_transfer(std::move(request));
+  } catch (const std::exception& error) {
+    return fail(cpu_thread_error_text(error.what()));
+  } catch (...) {
+    return fail(cpu_thread_error_text("erreur inconnue"));
+  }
+}
+
+}  // namespace
+
+SpendResult send_transfer(const SpendingWallet& wallet, TransferArguments arguments) {
+  if (arguments.amount.is_zero()) return failed(std::string(texts::kNothingToSend));
+  if (arguments.amount > kTransferCap) return failed(std::string(kCapText));
+  const Amount fee = arguments.from_l2 && arguments.to_l2 ? kL2TransferFee : kTransferFee;
+  auto target = spend_target(arguments.amount, fee);
+  if (!target) return failed(target.error());
+
+  auto start = start_spend(wallet, arguments.from_l2 ? ScanFilter::kL2 : ScanFilter::kL1, *target,
+                           transfer_shortfall_text);
+  if (!start) return failed(start.error());
+  std::vector<std::string> decoys = fetch_decoys();
+  auto key = take_signing_key(*start, wallet);
+  if (!key) return failed(key.error());
+  const std::uint32_t next_index = key->next_index();
+
+  TransferBuildRequest build;
+  build.recipient = std::move(arguments.recipient);
+  build.own_address = wallet.orba_address;
+  build.amount = arguments.amount;
+  build.fee = fee;
+  build.selection = std::move(start->selection);
+  build.decoys = std::move(decoys);
+  build.kyber_secret_key = std::move(start->kyber_secret_key);
+  build.signing_key = std::move(key->keypair);
+  build.htlc_timeout = arguments.timeout_block;
+  build.htlc_hash = std::move(arguments.hash);
+  build.to_l2 = arguments.to_l2;
+  build.from_l2 = arguments.from_l2;
+  auto transaction = run_build(std::move(build));
+  // From here on the key is burned: every outcome moves the held index past it.
+  if (!transaction) return failed(transaction.error(), next_index);
+  if (auto posted = post_and_record(*transaction, wallet); !posted) return failed(posted.error(), next_index);
+  return SpendResult{std::nullopt, next_index};
+}
+
+Outcome transfer_task(TransferRequest request, const UiSender& progress) {
+  std::string recipient = std::move(request.recipient);
+  if (recipient.size() >= kOnsSuffix.size() && recipient.ends_with(kOnsSuffix)) {
+    (void)progress.send(UiMessage::Success{std::string(kLookupText)});
+    auto resolved = resolve_ons_domain(recipient);
+    if (!resolved) return Outcome::failure(resolved.error());
+    recipient = std::move(resolved).value();
+  }
+  auto amount = amount_to_send(request.amount_text);
+  if (!amount) return Outcome::failure(amount.error());
+  SpendResult result =
+      send_transfer(request.wallet, TransferArguments{std::move(recipient), *amount, request.from_l2, request.to_l2,
+                                                      std::nullopt, std::nullopt});
+  if (!result.ok()) return Outcome::failure(std::move(*result.failure), result.next_wots_index);
+  return Outcome::success(std::string(kSentBefore) + std::to_string(*result.next_wots_index), result.next_wots_index);
+}
+
+}  // namespace orbanite::ops
