@@ -37,8 +37,9 @@ std::string remove_all(std::string_view text, std::string_view piece) {
 
 // Uniform in 0 .. bound inclusive, by rejection of the top remainder.
 std::size_t uniform_index(std::size_t bound) {
+  constexpr std::uint64_t kTop = std::numeric_limits<std::uint64_t>::max();
   const std::uint64_t range = static_cast<std::uint64_t>(bound) + 1;
-  const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % range;
+  const std::uint64_t limit = kTop - kTop % range;
   for (;;) {
     const std::uint64_t draw = random_u64();
     if (draw < limit) return static_cast<std::size_t>(draw % range);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,37 @@ TEST(RingDraft, DecoysJoinInAnswerOrderWithoutRepeats) {
 
   RingDraft empty(own, {});
   EXPECT_EQ(empty.missing(), 63u);
+}
+
+TEST(RingDraft, ShuffleMovesTheSigner) {
+  const std::string own = key_text('f');
+  std::vector<std::string> decoys;
+  for (char c : std::string("0123456789abcde")) {
+    for (int i = 0; i < 5; ++i) decoys.push_back(key_text(c).substr(0, 192) + std::to_string(i));
+  }
+  std::set<std::size_t> positions;
+  for (int run = 0; run < 300; ++run) {
+    const Ring ring = std::move(RingDraft(own, decoys)).shuffle();
+    ASSERT_EQ(ring.keys[ring.signer_position], own);
+    positions.insert(ring.signer_position);
+  }
+  EXPECT_GT(positions.size(), 40u);  // about 63 expected; a fixed place gives 1
+}
+
+TEST(AssembleRing, FreshKeysFillWhatTheDecoysLeave) {
+  const std::string own = key_text('f');
+  std::vector<std::string> decoys;
+  for (int i = 0; i < 60; ++i) decoys.push_back(key_text('0').substr(0, 190) + std::to_string(100 + i));
+  const Ring ring = assemble_ring(own, decoys, 2);
+  ASSERT_EQ(ring.keys.size(), 64u);
+  EXPECT_EQ(ring.keys[ring.signer_position], own);
+  EXPECT_EQ(std::set<std::string>(ring.keys.begin(), ring.keys.end()).size(), 64u);
+  std::size_t fresh = 0;
+  for (const std::string& key : ring.keys) {
+    EXPECT_TRUE(is_wots_public_key_text(key));
+    if (key != own && std::find(decoys.begin(), decoys.end(), key) == decoys.end()) ++fresh;
+  }
+  EXPECT_EQ(fresh, 3u);
 }
 
 }  // namespace
