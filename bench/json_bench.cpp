@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,53 @@ void BM_ValueToSortedText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written));
 }
 BENCHMARK(BM_ValueToSortedText)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Into a writer that starts empty, as every record writer does.
+void BM_ValueToSortedTextFreshBuffer(benchmark::State& state) {
+  const std::string& text = chain_text();
+  auto value = orbanite::json::parse(text);
+  std::size_t written = 0;
+  for (auto _ : state) {
+    orbanite::json::Writer out;
+    orbanite::json::write_value(out, *value);
+    std::string written_text = std::move(out).finish();
+    written = written_text.size();
+    benchmark::DoNotOptimize(written_text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written));
+}
+BENCHMARK(BM_ValueToSortedTextFreshBuffer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// simdjson's DOM parse of the same text (its parser reused, as it is meant
+// to be), alternating with ours in one loop. The counter is our speed over
+// simdjson's.
+void BM_TextToValueOverSimdjson(benchmark::State& state) {
+  const std::string& text = chain_text();
+  const simdjson::padded_string padded(text);
+  simdjson::dom::parser parser;
+  std::chrono::steady_clock::duration ours{};
+  std::chrono::steady_clock::duration theirs{};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+      auto value = orbanite::json::parse(text);
+      if (!value.ok()) state.SkipWithError(value.error().c_str());
+      benchmark::DoNotOptimize(value);
+    }
+    const auto middle = std::chrono::steady_clock::now();
+    simdjson::dom::element document;
+    if (parser.parse(padded).get(document) != simdjson::SUCCESS) state.SkipWithError("simdjson failed");
+    benchmark::DoNotOptimize(document);
+    const auto end = std::chrono::steady_clock::now();
+    ours += middle - start;
+    theirs += end - middle;
+  }
+  state.counters["speed_over_simdjson"] =
+      std::chrono::duration<double>(theirs).count() / std::chrono::duration<double>(ours).count();
+  state.counters["simdjson_MB_per_s"] =
+      static_cast<double>(state.iterations() * text.size()) / 1e6 / std::chrono::duration<double>(theirs).count();
+}
+BENCHMARK(BM_TextToValueOverSimdjson)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_NlohmannTextToValue(benchmark::State& state) {
   const std::string& text = chain_text();
