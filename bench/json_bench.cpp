@@ -352,4 +352,9 @@ void BM_NlohmannTextToValueWarmHeap(benchmark::State& state) {
 }
 BENCHMARK(BM_NlohmannTextToValueWarmHeap)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The simdjson comparison again with the heap kept grown (the settings above
+// stay), so that neither side pays the system for fresh pages.
+void BM_TextToValueOverSimdjsonWarmHeap(benchmark::State& state) { BM_TextToValueOverSimdjson(state); }
+BENCHMARK(BM_TextToValueOverSimdjsonWarmHeap)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace

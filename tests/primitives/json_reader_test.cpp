@@ -185,6 +185,31 @@ TEST(JsonReader, IntegersOfEveryLengthAreExact) {
   }
 }
 
+// Plain integers far from the end of the text are read by their length; near
+// the end, and for every other number, digit by digit. Both ways give the
+// same value, kind and error for the same number.
+TEST(JsonReader, NumbersReadAlikeFarFromAndNearTheEnd) {
+  const std::string padding = "," + std::string(64, '0').replace(0, 64, std::string(32, '1') + std::string(32, '2'));
+  const char* numbers[] = {
+      "0", "7", "-7", "-0", "12345678", "123456789", "1234567812345678", "12345678123456789",
+      "9999999999999999999", "10000000000000000000", "18446744073709551615", "18446744073709551616",
+      "99999999999999999999", "100000000000000000000", "-9223372036854775808", "-9223372036854775809",
+      "-18446744073709551615", "1.5", "12345678901234567890.5", "1e5", "1E5", "123e-2", "-0.0",
+      "01", "-01", "00", "-", "-a", "1.", "1e", "12345678901234567890123456789012345",
+  };
+  for (const char* number : numbers) {
+    auto near_end = parse(std::string("[") + number + ",1]");
+    auto far = parse(std::string("[") + number + padding + "]");
+    ASSERT_EQ(far.ok(), near_end.ok()) << number;
+    if (near_end.ok()) {
+      EXPECT_EQ((*far)[0], (*near_end)[0]) << number;  // kind included
+      EXPECT_EQ(to_text((*far)[0]), to_text((*near_end)[0])) << number;
+    } else {
+      EXPECT_EQ(far.error(), near_end.error()) << number;
+    }
+  }
+}
+
 TEST(JsonReader, TextsDecodeEscapesAndKeepUtf8) {
   struct Case {
     const char* text;
