@@ -191,15 +191,17 @@ void BM_ValueToSortedTextFreshBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_ValueToSortedTextFreshBuffer)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// simdjson's DOM parse of the same text (its parser reused, as it is meant
-// to be), alternating with ours in one loop. The counter is our speed over
-// simdjson's.
+// simdjson's DOM parse of the same text, alternating with ours in one loop:
+// its parser reused, as it is meant to be (speed_over_simdjson: our speed
+// over simdjson's), and a parser made for each text, which like ours takes
+// fresh memory for every document (speed_over_simdjson_fresh_parser).
 void BM_TextToValueOverSimdjson(benchmark::State& state) {
   const std::string& text = chain_text();
   const simdjson::padded_string padded(text);
   simdjson::dom::parser parser;
   std::chrono::steady_clock::duration ours{};
   std::chrono::steady_clock::duration theirs{};
+  std::chrono::steady_clock::duration theirs_fresh{};
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     {
@@ -212,9 +214,19 @@ void BM_TextToValueOverSimdjson(benchmark::State& state) {
     if (parser.parse(padded).get(document) != simdjson::SUCCESS) state.SkipWithError("simdjson failed");
     benchmark::DoNotOptimize(document);
     const auto end = std::chrono::steady_clock::now();
+    {
+      simdjson::dom::parser fresh_parser;
+      simdjson::dom::element fresh_document;
+      if (fresh_parser.parse(padded).get(fresh_document) != simdjson::SUCCESS) state.SkipWithError("simdjson failed");
+      benchmark::DoNotOptimize(fresh_document);
+    }
+    const auto fresh_end = std::chrono::steady_clock::now();
     ours += middle - start;
     theirs += end - middle;
+    theirs_fresh += fresh_end - end;
   }
+  state.counters["speed_over_simdjson_fresh_parser"] =
+      std::chrono::duration<double>(theirs_fresh).count() / std::chrono::duration<double>(ours).count();
   state.counters["speed_over_simdjson"] =
       std::chrono::duration<double>(theirs).count() / std::chrono::duration<double>(ours).count();
   state.counters["simdjson_MB_per_s"] =
@@ -352,9 +364,14 @@ void BM_NlohmannTextToValueWarmHeap(benchmark::State& state) {
 }
 BENCHMARK(BM_NlohmannTextToValueWarmHeap)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The simdjson comparison again with the heap kept grown (the settings above
-// stay), so that neither side pays the system for fresh pages.
-void BM_TextToValueOverSimdjsonWarmHeap(benchmark::State& state) { BM_TextToValueOverSimdjson(state); }
+// The simdjson comparison again with the heap kept grown, so that neither
+// side pays the system for fresh pages.
+void BM_TextToValueOverSimdjsonWarmHeap(benchmark::State& state) {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  { auto warm = orbanite::json::parse(chain_text()); }
+  BM_TextToValueOverSimdjson(state);
+}
 BENCHMARK(BM_TextToValueOverSimdjsonWarmHeap)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
