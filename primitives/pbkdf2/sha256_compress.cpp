@@ -6,6 +6,7 @@
 #include "primitives/precondition.h"
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -144,7 +145,13 @@ ORBANITE_SHA_NI inline void store4(std::uint32_t* words, __m128i v) {
 
 }  // namespace
 
-bool sha_ni_available() { return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1"); }
+// Read from the processor itself: not every compiler's feature test knows "sha".
+bool sha_ni_available() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_SSE4_1) == 0) return false;
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
+  return (ebx & bit_SHA) != 0;
+}
 
 ORBANITE_SHA_NI void sha256_compress_sha_ni(std::uint32_t state[8], const std::uint32_t block[16]) {
   __m128i abef, cdgh;

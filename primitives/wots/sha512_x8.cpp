@@ -9,7 +9,9 @@
 
 // GCC 12's _mm512_ror_epi64 passes a self-initialised "undefined" vector as
 // the unused merge source, which -Wmaybe-uninitialized reports at every use.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace orbanite::wots_detail {
 namespace {
