@@ -192,16 +192,15 @@ void BM_ValueToSortedTextFreshBuffer(benchmark::State& state) {
 BENCHMARK(BM_ValueToSortedTextFreshBuffer)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // simdjson's DOM parse of the same text, alternating with ours in one loop:
-// its parser reused, as it is meant to be (speed_over_simdjson: our speed
-// over simdjson's), and a parser made for each text, which like ours takes
-// fresh memory for every document (speed_over_simdjson_fresh_parser).
-void BM_TextToValueOverSimdjson(benchmark::State& state) {
+// its parser reused, as it is meant to be, or (fresh_parser) a parser made
+// for each text, which like ours takes fresh memory for every document. The
+// counter is our speed over simdjson's.
+void text_to_value_over_simdjson(benchmark::State& state, bool fresh_parser) {
   const std::string& text = chain_text();
   const simdjson::padded_string padded(text);
-  simdjson::dom::parser parser;
+  simdjson::dom::parser reused_parser;
   std::chrono::steady_clock::duration ours{};
   std::chrono::steady_clock::duration theirs{};
-  std::chrono::steady_clock::duration theirs_fresh{};
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     {
@@ -210,29 +209,29 @@ void BM_TextToValueOverSimdjson(benchmark::State& state) {
       benchmark::DoNotOptimize(value);
     }
     const auto middle = std::chrono::steady_clock::now();
-    simdjson::dom::element document;
-    if (parser.parse(padded).get(document) != simdjson::SUCCESS) state.SkipWithError("simdjson failed");
-    benchmark::DoNotOptimize(document);
-    const auto end = std::chrono::steady_clock::now();
     {
-      simdjson::dom::parser fresh_parser;
-      simdjson::dom::element fresh_document;
-      if (fresh_parser.parse(padded).get(fresh_document) != simdjson::SUCCESS) state.SkipWithError("simdjson failed");
-      benchmark::DoNotOptimize(fresh_document);
+      simdjson::dom::parser own_parser;
+      simdjson::dom::parser& parser = fresh_parser ? own_parser : reused_parser;
+      simdjson::dom::element document;
+      if (parser.parse(padded).get(document) != simdjson::SUCCESS) state.SkipWithError("simdjson failed");
+      benchmark::DoNotOptimize(document);
     }
-    const auto fresh_end = std::chrono::steady_clock::now();
+    const auto end = std::chrono::steady_clock::now();
     ours += middle - start;
     theirs += end - middle;
-    theirs_fresh += fresh_end - end;
   }
-  state.counters["speed_over_simdjson_fresh_parser"] =
-      std::chrono::duration<double>(theirs_fresh).count() / std::chrono::duration<double>(ours).count();
   state.counters["speed_over_simdjson"] =
       std::chrono::duration<double>(theirs).count() / std::chrono::duration<double>(ours).count();
+  state.counters["ours_MB_per_s"] =
+      static_cast<double>(state.iterations() * text.size()) / 1e6 / std::chrono::duration<double>(ours).count();
   state.counters["simdjson_MB_per_s"] =
       static_cast<double>(state.iterations() * text.size()) / 1e6 / std::chrono::duration<double>(theirs).count();
 }
+
+void BM_TextToValueOverSimdjson(benchmark::State& state) { text_to_value_over_simdjson(state, false); }
 BENCHMARK(BM_TextToValueOverSimdjson)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_TextToValueOverSimdjsonFreshParser(benchmark::State& state) { text_to_value_over_simdjson(state, true); }
+BENCHMARK(BM_TextToValueOverSimdjsonFreshParser)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_NlohmannTextToValue(benchmark::State& state) {
   const std::string& text = chain_text();
@@ -370,7 +369,7 @@ void BM_TextToValueOverSimdjsonWarmHeap(benchmark::State& state) {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   { auto warm = orbanite::json::parse(chain_text()); }
-  BM_TextToValueOverSimdjson(state);
+  text_to_value_over_simdjson(state, false);
 }
 BENCHMARK(BM_TextToValueOverSimdjsonWarmHeap)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -182,7 +182,11 @@ TextReader::TextReader(std::string_view text)
       cursor_(text.data()),
       end_(text.data() + text.size()),
       value_start_(text.data()),
-      member_name_start_(text.data()) {}
+      member_name_start_(text.data()) {
+#if defined(__x86_64__)
+  sixteen_digits_at_once_ = __builtin_cpu_supports("sse4.1");
+#endif
+}
 
 bool TextReader::fail_at(const char* at, std::string_view message) {
   if (failed_) return false;
@@ -408,6 +412,19 @@ inline unsigned leading_digit_count(const char* at) {
 #endif
 }
 
+#if defined(__x86_64__)
+// Sixteen digits at once: pairs, then fours, then eights, by multiply-adds.
+__attribute__((target("ssse3,sse4.1"))) std::uint64_t sixteen_digit_value(const char* at) {
+  const __m128i digits = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), _mm_set1_epi8('0'));
+  const __m128i pairs = _mm_maddubs_epi16(digits, _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+  const __m128i packed = _mm_packus_epi32(fours, fours);
+  const __m128i eights = _mm_madd_epi16(packed, _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights))) * 100000000 +
+         static_cast<std::uint32_t>(_mm_extract_epi32(eights, 1));
+}
+#endif
+
 }  // namespace
 
 // The common case, a plain integer of up to 20 digits, read by its length
@@ -428,8 +445,14 @@ bool TextReader::scan_plain_integer(Number& number) {
   } else if (count <= 16) {
     magnitude = leading_digits_value(digits, count - 8) * 100000000 + eight_digit_value(load8(digits + count - 8));
   } else {
+#if defined(__x86_64__)
+    const std::uint64_t low = sixteen_digits_at_once_ ? sixteen_digit_value(digits + count - 16)
+                                                      : eight_digit_value(load8(digits + count - 16)) * 100000000 +
+                                                            eight_digit_value(load8(digits + count - 8));
+#else
     const std::uint64_t low =
         eight_digit_value(load8(digits + count - 16)) * 100000000 + eight_digit_value(load8(digits + count - 8));
+#endif
     const std::uint64_t high = leading_digits_value(digits, count - 16);
     if (__builtin_mul_overflow(high, std::uint64_t{10000000000000000}, &magnitude) ||
         __builtin_add_overflow(magnitude, low, &magnitude)) {

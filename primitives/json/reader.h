@@ -107,6 +107,7 @@ class TextReader {
   const char* member_name_start_;
   int depth_ = 0;
   bool failed_ = false;
+  bool sixteen_digits_at_once_ = false;  // SSE4.1 for the digits of long integers
   std::string error_;
   std::string scratch_;  // decoded texts that held escapes
   std::vector<Value> element_stack_;
