@@ -191,6 +191,28 @@ void BM_ValueToSortedTextFreshBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_ValueToSortedTextFreshBuffer)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Each block entry (about 200 KB) into a writer of its own that starts
+// empty: the fresh writer's growth where the allocator reuses its memory, so
+// the system's page faults, which bound the whole-chain figure above, stay
+// out of it.
+void BM_EntriesToTextFreshBuffers(benchmark::State& state) {
+  const std::string& text = chain_text();
+  auto value = orbanite::json::parse(text);
+  std::size_t written = 0;
+  for (auto _ : state) {
+    written = 0;
+    for (const Value& entry : value->elements()) {
+      orbanite::json::Writer out;
+      orbanite::json::write_value(out, entry);
+      std::string entry_text = std::move(out).finish();
+      written += entry_text.size();
+      benchmark::DoNotOptimize(entry_text.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written));
+}
+BENCHMARK(BM_EntriesToTextFreshBuffers)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // simdjson's DOM parse of the same text, alternating with ours in one loop:
 // its parser reused, as it is meant to be, or (fresh_parser) a parser made
 // for each text, which like ours takes fresh memory for every document. The
