@@ -803,6 +803,17 @@ bool TextReader::parse_array(Value& value) {
       Number number;
       if (!scan_number(number)) return false;
       element_stack_.push_back(number_value(number));
+      // In compact text the run goes on as ",digits": read on without the
+      // general separator step while the numbers are plain integers; anything
+      // else goes back to it, from the comma.
+      while (cursor_ != end_ && *cursor_ == ',' && end_ - cursor_ > 1 && is_digit(cursor_[1])) {
+        ++cursor_;
+        if (!scan_plain_integer(number)) {
+          --cursor_;
+          break;
+        }
+        element_stack_.push_back(number_value(number));
+      }
       continue;
     }
     if (!starts_value(first)) return fail_at(cursor_, "expected value");

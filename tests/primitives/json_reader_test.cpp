@@ -210,6 +210,29 @@ TEST(JsonReader, NumbersReadAlikeFarFromAndNearTheEnd) {
   }
 }
 
+// Runs of numbers in an array are read on from comma to comma; whatever
+// breaks the run reads, or fails, as it does near the end of the text.
+TEST(JsonReader, NumberRunsReadAlikeFarFromAndNearTheEnd) {
+  const char* prefixes[] = {
+      "[1,2,3",          "[1,2,01",        "[1,2,-3",       "[1,2,3.5",     "[1,2,3e5",
+      "[1,2,3 ,4",       "[1,2,,3",        "[1,2,3,]",      "[1, 2,3",      "[0,00",
+      "[1,2,18446744073709551616", "[5,-0,6", "[1,2,3]", "[[1,2],[3,4,5]", "[1,2,\"x\",3",
+      "[1,2,9999999999999999999,10000000000000000000,18446744073709551615,7",
+  };
+  const std::string far_tail = ",\"" + std::string(100, 'x') + "\"]";
+  for (const char* prefix : prefixes) {
+    auto near_end = parse(std::string(prefix) + ",0]");
+    auto far = parse(std::string(prefix) + far_tail);
+    ASSERT_EQ(far.ok(), near_end.ok()) << prefix;
+    if (!near_end.ok()) {
+      EXPECT_EQ(far.error(), near_end.error()) << prefix;
+      continue;
+    }
+    ASSERT_EQ(far->size(), near_end->size()) << prefix;
+    for (std::size_t i = 0; i + 1 < far->size(); ++i) EXPECT_EQ((*far)[i], (*near_end)[i]) << prefix << " " << i;
+  }
+}
+
 TEST(JsonReader, TextsDecodeEscapesAndKeepUtf8) {
   struct Case {
     const char* text;
