@@ -1,6 +1,7 @@
-// One frame of the heaviest screens, headless (CPU time), and the time from
-// the start of the desktop program's window run to its first frame shown
-// (under Xvfb with Mesa's software painter).
+// One frame of the heaviest screens, headless (CPU time); the time from the
+// start of the desktop program's window run to its first frame shown (under
+// Xvfb with Mesa's software painter); and launch to first frame from process
+// start, against a bare SDL2 + OpenGL window started the same way.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -143,6 +145,72 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   fs::remove_all(data_home, ignored);
 }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Starts `program` and gives the time from just before the fork to the byte
+// it writes on descriptor 3 once its first frame is shown; nothing when it
+// ends without one.
+std::optional<std::chrono::steady_clock::duration> launch_to_first_frame(const char* program) {
+  int fds[2];
+  if (::pipe(fds) != 0) return std::nullopt;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    if (fds[1] != 3) {
+      ::dup2(fds[1], 3);
+      ::close(fds[1]);
+    }
+    ::execl(program, program, nullptr);
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  char shown = 0;
+  const bool signalled = child > 0 && ::read(fds[0], &shown, 1) == 1;
+  const auto end = std::chrono::steady_clock::now();
+  ::close(fds[0]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  if (!signalled) return std::nullopt;
+  return end - start;
+}
+
+// Both programs alternately in one loop, each first in turn, so that both see
+// the same machine load. The counter is the desktop program's time over the
+// bare window's.
+void BM_LaunchToFirstFrameOverBareWindow(benchmark::State& state) {
+  Xvfb server;
+  if (!server.ok()) {
+    state.SkipWithError("Xvfb is not available");
+    return;
+  }
+  setenv("DISPLAY", server.display().c_str(), 1);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  const fs::path data_home = scratch_data_home();
+  std::chrono::steady_clock::duration app{};
+  std::chrono::steady_clock::duration bare{};
+  bool first_bare = true;
+  for (auto _ : state) {
+    std::optional<std::chrono::steady_clock::duration> app_time, bare_time;
+    if (first_bare) bare_time = launch_to_first_frame(ORBANITE_FIRST_FRAME_BARE_PROBE);
+    app_time = launch_to_first_frame(ORBANITE_FIRST_FRAME_APP_PROBE);
+    if (!first_bare) bare_time = launch_to_first_frame(ORBANITE_FIRST_FRAME_BARE_PROBE);
+    first_bare = !first_bare;
+    if (!app_time || !bare_time) {
+      state.SkipWithError("a program ended without showing its first frame");
+      break;
+    }
+    app += *app_time;
+    bare += *bare_time;
+    state.SetIterationTime(std::chrono::duration<double>(*app_time).count());
+  }
+  const auto iterations = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["app_ms"] = std::chrono::duration<double, std::milli>(app).count() / iterations;
+  state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare).count() / iterations;
+  state.counters["app_over_bare"] =
+      std::chrono::duration<double>(app).count() / std::chrono::duration<double>(bare).count();
+  std::error_code ignored;
+  fs::remove_all(data_home, ignored);
+}
+BENCHMARK(BM_LaunchToFirstFrameOverBareWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,86 @@ void BM_ValueToSortedText(benchmark::State& state) {
 }
 BENCHMARK(BM_ValueToSortedText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Into a writer that starts empty, as every record writer does.
+void BM_ValueToSortedTextFreshBuffer(benchmark::State& state) {
+  const std::string& text = chain_text();
+  auto value = orbanite::json::parse(text);
+  std::size_t written = 0;
+  for (auto _ : state) {
+    orbanite::json::Writer out;
+    orbanite::json::write_value(out, *value);
+    std::string written_text = std::move(out).finish();
+    written = written_text.size();
+    benchmark::DoNotOptimize(written_text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written));
+}
+BENCHMARK(BM_ValueToSortedTextFreshBuffer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Each block entry (about 200 KB) into a writer of its own that starts
+// empty: the fresh writer's growth where the allocator reuses its memory, so
+// the system's page faults, which bound the whole-chain figure above, stay
+// out of it.
+void BM_EntriesToTextFreshBuffers(benchmark::State& state) {
+  const std::string& text = chain_text();
+  auto value = orbanite::json::parse(text);
+  std::size_t written = 0;
+  for (auto _ : state) {
+    written = 0;
+    for (const Value& entry : value->elements()) {
+      orbanite::json::Writer out;
+      orbanite::json::write_value(out, entry);
+      std::string entry_text = std::move(out).finish();
+      written += entry_text.size();
+      benchmark::DoNotOptimize(entry_text.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written));
+}
+BENCHMARK(BM_EntriesToTextFreshBuffers)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// simdjson's DOM parse of the same text, alternating with ours in one loop:
+// its parser reused, as it is meant to be, or (fresh_parser) a parser made
+// for each text, which like ours takes fresh memory for every document. The
+// counter is our speed over simdjson's.
+void text_to_value_over_simdjson(benchmark::State& state, bool fresh_parser) {
+  const std::string& text = chain_text();
+  const simdjson::padded_string padded(text);
+  simdjson::dom::parser reused_parser;
+  std::chrono::steady_clock::duration ours{};
+  std::chrono::steady_clock::duration theirs{};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+      auto value = orbanite::json::parse(text);
+      if (!value.ok()) state.SkipWithError(value.error().c_str());
+      benchmark::DoNotOptimize(value);
+    }
+    const auto middle = std::chrono::steady_clock::now();
+    {
+      simdjson::dom::parser own_parser;
+      simdjson::dom::parser& parser = fresh_parser ? own_parser : reused_parser;
+      simdjson::dom::element document;
+      if (parser.parse(padded).get(document) != simdjson::SUCCESS) state.SkipWithError("simdjson failed");
+      benchmark::DoNotOptimize(document);
+    }
+    const auto end = std::chrono::steady_clock::now();
+    ours += middle - start;
+    theirs += end - middle;
+  }
+  state.counters["speed_over_simdjson"] =
+      std::chrono::duration<double>(theirs).count() / std::chrono::duration<double>(ours).count();
+  state.counters["ours_MB_per_s"] =
+      static_cast<double>(state.iterations() * text.size()) / 1e6 / std::chrono::duration<double>(ours).count();
+  state.counters["simdjson_MB_per_s"] =
+      static_cast<double>(state.iterations() * text.size()) / 1e6 / std::chrono::duration<double>(theirs).count();
+}
+
+void BM_TextToValueOverSimdjson(benchmark::State& state) { text_to_value_over_simdjson(state, false); }
+BENCHMARK(BM_TextToValueOverSimdjson)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_TextToValueOverSimdjsonFreshParser(benchmark::State& state) { text_to_value_over_simdjson(state, true); }
+BENCHMARK(BM_TextToValueOverSimdjsonFreshParser)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_NlohmannTextToValue(benchmark::State& state) {
   const std::string& text = chain_text();
   double ratio = 0;
@@ -302,5 +384,15 @@ void BM_NlohmannTextToValueWarmHeap(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_NlohmannTextToValueWarmHeap)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The simdjson comparison again with the heap kept grown, so that neither
+// side pays the system for fresh pages.
+void BM_TextToValueOverSimdjsonWarmHeap(benchmark::State& state) {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  { auto warm = orbanite::json::parse(chain_text()); }
+  text_to_value_over_simdjson(state, false);
+}
+BENCHMARK(BM_TextToValueOverSimdjsonWarmHeap)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

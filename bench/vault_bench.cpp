@@ -1,9 +1,13 @@
 // Unlocking costs the 100,000 PBKDF2-HMAC-SHA256 iterations the vault format
-// fixes. Pbkdf2Floor is that cost alone, measured in the same run, so
-// OpenVault / Pbkdf2Floor is the overhead of everything else an unlock does
-// (reading the file, AES-256-GCM, UTF-8 check, JSON reading).
+// fixes: 200,000 SHA-256 compressions at the least. The counters compare an
+// unlock with OpenSSL's PBKDF2 and with those raw compressions, each pair
+// measured alternately in one loop.
+// SHA256_Transform is deprecated but is OpenSSL's bare compression, the
+// floor for one block.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +15,7 @@
 #include <filesystem>
 
 #include "primitives/common/random.h"
+#include "primitives/pbkdf2/pbkdf2.h"
 #include "wallet/vault/derive_wallet.h"
 #include "wallet/vault/seed_phrase.h"
 #include "wallet/vault/vault_file.h"
@@ -67,8 +72,8 @@ void BM_OpenVault(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenVault)->Unit(benchmark::kMillisecond);
 
-// The two measured alternately in one loop, so that both see the same load
-// on a busy machine; the counter is the unlock's cost over the floor's.
+// An unlock against OpenSSL's PBKDF2 of the same parameters, measured
+// alternately in one loop so that both see the same load on a busy machine.
 void BM_OpenVaultOverFloor(benchmark::State& state) {
   SavedVault saved;
   const Bytes salt = random_bytes(vault::kVaultSaltBytes);
@@ -93,6 +98,43 @@ void BM_OpenVaultOverFloor(benchmark::State& state) {
       std::chrono::duration<double>(unlock).count() / std::chrono::duration<double>(floor).count();
 }
 BENCHMARK(BM_OpenVaultOverFloor)->Unit(benchmark::kMillisecond);
+
+// The project's PBKDF2 alone, for the same key.
+void BM_Pbkdf2Project(benchmark::State& state) {
+  const Bytes salt = random_bytes(vault::kVaultSaltBytes);
+  for (auto _ : state) benchmark::DoNotOptimize(vault::vault_key(kPassword, salt));
+}
+BENCHMARK(BM_Pbkdf2Project)->Unit(benchmark::kMillisecond);
+
+// An unlock against 200,000 dependent raw compressions (each block carries
+// the last digest, as PBKDF2's iterations do).
+void BM_OpenVaultOverCompressionFloor(benchmark::State& state) {
+  SavedVault saved;
+  SHA256_CTX context;
+  SHA256_Init(&context);
+  std::uint8_t block[64] = {1, 2, 3};
+  constexpr int kCompressions = 2 * vault::kVaultKdfIterations;
+  std::chrono::steady_clock::duration floor{};
+  std::chrono::steady_clock::duration unlock{};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCompressions; ++i) {
+      SHA256_Transform(&context, block);
+      std::memcpy(block, context.h, sizeof context.h);
+    }
+    benchmark::DoNotOptimize(context.h[0]);
+    const auto middle = std::chrono::steady_clock::now();
+    auto keys = vault::open_vault("Banc", kPassword);
+    if (!keys.ok()) state.SkipWithError(keys.error().c_str());
+    benchmark::DoNotOptimize(keys);
+    const auto end = std::chrono::steady_clock::now();
+    floor += middle - start;
+    unlock += end - middle;
+  }
+  state.counters["unlock_over_compressions"] =
+      std::chrono::duration<double>(unlock).count() / std::chrono::duration<double>(floor).count();
+}
+BENCHMARK(BM_OpenVaultOverCompressionFloor)->Unit(benchmark::kMillisecond);
 
 // Restoring from a typed phrase: cleaning and checks, 2,049 SHA-512, BIP32
 // and the Kyber-768 key pair (no file, no PBKDF2).

@@ -7,11 +7,13 @@
 #include <benchmark/benchmark.h>
 #include <openssl/sha.h>
 
+#include <chrono>
 #include <vector>
 
 #include "primitives/common/hash.h"
 #include "primitives/ring/ring.h"
 #include "primitives/signing/signing.h"
+#include "primitives/wots/chain_paths.h"
 #include "primitives/wots/sha512_core.h"
 #include "primitives/wots/wots.h"
 
@@ -74,6 +76,49 @@ void BM_WotsKeygenRandom(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(wots_keygen_random());
 }
 BENCHMARK(BM_WotsKeygenRandom)->Unit(benchmark::kMillisecond);
+
+// Key generation on each chain path (0 one lane, 1 four AVX2 lanes, 2 eight
+// AVX-512 lanes).
+void BM_WotsKeygenOnPath(benchmark::State& state) {
+  const auto path = static_cast<wots_detail::ChainLanes>(state.range(0));
+  if (!wots_detail::chain_lanes_available(path)) {
+    state.SkipWithError("path unavailable on this processor");
+    return;
+  }
+  const Bytes seed(32, 0x11);
+  std::uint32_t index = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(wots_detail::keygen_from_seed_on(path, seed, index++));
+}
+BENCHMARK(BM_WotsKeygenOnPath)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Key generation against its floor, the 66 x 256 chain compressions done one
+// by one with OpenSSL's bare compression, measured alternately in one loop so
+// both see the same machine load. The counter is key generation over floor.
+void BM_WotsKeygenOverCompressionFloor(benchmark::State& state) {
+  const Bytes seed(32, 0x11);
+  std::uint32_t index = 0;
+  SHA512_CTX context;
+  SHA512_Init(&context);
+  std::uint8_t block[128] = {1, 2, 3};
+  std::chrono::steady_clock::duration floor{};
+  std::chrono::steady_clock::duration keygen{};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < kWotsChainCount * kWotsSteps; ++i) {
+      SHA512_Transform(&context, block);
+      block[0] = static_cast<std::uint8_t>(context.h[0]);  // a chain: each depends on the last
+    }
+    benchmark::DoNotOptimize(context.h[0]);
+    const auto middle = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(wots_keygen_from_seed(seed, index++));
+    const auto end = std::chrono::steady_clock::now();
+    floor += middle - start;
+    keygen += end - middle;
+  }
+  state.counters["keygen_over_floor"] =
+      std::chrono::duration<double>(keygen).count() / std::chrono::duration<double>(floor).count();
+}
+BENCHMARK(BM_WotsKeygenOverCompressionFloor)->Unit(benchmark::kMillisecond);
 
 // 64 key generations, as for an index search or a ring fill, on 1, 8 and all cores.
 void BM_WotsKeygenBatch64(benchmark::State& state) {

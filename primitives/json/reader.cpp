@@ -8,8 +8,8 @@
 #include "primitives/common/text.h"
 #include "primitives/json/writer.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace orbanite::json {
@@ -116,9 +116,37 @@ void append_utf8(std::string& out, std::uint32_t code_point) {
   }
 }
 
+#if defined(__x86_64__)
+// Long texts (capsules, memos: tens of kilobytes of hex) are scanned 32 bytes
+// at a time where the processor has AVX2; gives the first special byte, or
+// the start of the last short stretch for the caller to finish.
+__attribute__((target("avx2"))) const char* find_special_avx2(const char* scan, const char* end) {
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i backslash = _mm256_set1_epi8('\\');
+  const __m256i space = _mm256_set1_epi8(0x20);
+  while (end - scan >= 32) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scan));
+    // Signed comparison: bytes 0x00-0x1F and 0x80-0xFF are both below 0x20.
+    const __m256i special = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(chunk, quote), _mm256_cmpeq_epi8(chunk, backslash)),
+        _mm256_cmpgt_epi8(space, chunk));
+    const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(special));
+    if (mask != 0) return scan + __builtin_ctz(mask);
+    scan += 32;
+  }
+  return scan;
+}
+#endif
+
 // The first byte from `scan` that ends a plain run of text: a quotation
 // mark, a backslash, a control byte or a non-ASCII byte; `end` when none.
 inline const char* find_special(const char* scan, const char* end) {
+#if defined(__x86_64__)
+  if (end - scan >= 128 && __builtin_cpu_supports("avx2")) {
+    scan = find_special_avx2(scan, end);
+    if (end - scan >= 32) return scan;  // stopped at a special byte
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
@@ -148,7 +176,11 @@ TextReader::TextReader(std::string_view text)
       cursor_(text.data()),
       end_(text.data() + text.size()),
       value_start_(text.data()),
-      member_name_start_(text.data()) {}
+      member_name_start_(text.data()) {
+#if defined(__x86_64__)
+  sixteen_digits_at_once_ = __builtin_cpu_supports("sse4.1");
+#endif
+}
 
 bool TextReader::fail_at(const char* at, std::string_view message) {
   if (failed_) return false;
@@ -166,10 +198,6 @@ bool TextReader::fail_at(const char* at, std::string_view message) {
   error_.assign(message);
   error_ += " at line " + std::to_string(line) + " column " + std::to_string(column);
   return false;
-}
-
-void TextReader::skip_whitespace() {
-  while (cursor_ != end_ && is_whitespace(*cursor_)) ++cursor_;
 }
 
 bool TextReader::enter() {
@@ -345,7 +373,100 @@ bool TextReader::read_string(std::string_view& text) { return scan_string(text);
 
 // ---------------------------------------------------------------- numbers
 
+namespace {
+
+inline std::uint64_t load8(const char* at) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, at, 8);
+  return chunk;
+}
+
+// The value of the `count` (1 to 8) digits at `at`; 8 bytes there readable.
+inline std::uint64_t leading_digits_value(const char* at, unsigned count) {
+  std::uint64_t chunk = load8(at);
+  if (count < 8) chunk = (chunk << (8 * (8 - count))) | (0x3030303030303030ull >> (8 * count));
+  return eight_digit_value(chunk);
+}
+
+// How many digits open the 32 bytes at `at` (32 when all are).
+inline unsigned leading_digit_count(const char* at) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i nine = _mm_set1_epi8(9);
+  auto digits = [&](const char* from) {
+    const __m128i offset = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), zero);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, nine), offset)));
+  };
+  const std::uint32_t mask = digits(at) | (digits(at + 16) << 16);
+  return mask == 0xFFFFFFFFu ? 32 : static_cast<unsigned>(__builtin_ctz(~mask));
+#else
+  unsigned count = 0;
+  while (count < 32 && is_ascii_digit(at[count])) ++count;
+  return count;
+#endif
+}
+
+#if defined(__x86_64__)
+// Sixteen digits at once: pairs, then fours, then eights, by multiply-adds.
+__attribute__((target("ssse3,sse4.1"))) std::uint64_t sixteen_digit_value(const char* at) {
+  const __m128i digits = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), _mm_set1_epi8('0'));
+  const __m128i pairs = _mm_maddubs_epi16(digits, _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+  const __m128i packed = _mm_packus_epi32(fours, fours);
+  const __m128i eights = _mm_madd_epi16(packed, _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights))) * 100000000 +
+         static_cast<std::uint32_t>(_mm_extract_epi32(eights, 1));
+}
+#endif
+
+}  // namespace
+
+// The common case, a plain integer of up to 20 digits, read by its length
+// with no test per digit. Declines (false, cursor unmoved) for everything
+// else, which the full scan then reads: fractions, exponents, leading zeros,
+// -0, values beyond 64 bits, and numbers too near the end of the text.
+bool TextReader::scan_plain_integer(Number& number) {
+  if (end_ - cursor_ < 40) return false;
+  const bool negative = *cursor_ == '-';
+  const char* digits = cursor_ + (negative ? 1 : 0);
+  const unsigned count = leading_digit_count(digits);
+  if (count == 0 || count > 20 || (digits[0] == '0' && count > 1)) return false;
+  const char after = digits[count];
+  if (after == '.' || after == 'e' || after == 'E') return false;
+  std::uint64_t magnitude = 0;
+  if (count <= 8) {
+    magnitude = leading_digits_value(digits, count);
+  } else if (count <= 16) {
+    magnitude = leading_digits_value(digits, count - 8) * 100000000 + eight_digit_value(load8(digits + count - 8));
+  } else {
+#if defined(__x86_64__)
+    const std::uint64_t low = sixteen_digits_at_once_ ? sixteen_digit_value(digits + count - 16)
+                                                      : eight_digit_value(load8(digits + count - 16)) * 100000000 +
+                                                            eight_digit_value(load8(digits + count - 8));
+#else
+    const std::uint64_t low =
+        eight_digit_value(load8(digits + count - 16)) * 100000000 + eight_digit_value(load8(digits + count - 8));
+#endif
+    const std::uint64_t high = leading_digits_value(digits, count - 16);
+    if (__builtin_mul_overflow(high, std::uint64_t{10000000000000000}, &magnitude) ||
+        __builtin_add_overflow(magnitude, low, &magnitude)) {
+      return false;
+    }
+  }
+  if (negative) {
+    if (magnitude == 0 || magnitude > (std::uint64_t{1} << 63)) return false;
+    number.kind = Kind::Signed;
+    number.signed_value = static_cast<std::int64_t>(0 - magnitude);
+  } else {
+    number.kind = Kind::Unsigned;
+    number.unsigned_value = magnitude;
+  }
+  cursor_ = digits + count;
+  return true;
+}
+
 bool TextReader::scan_number(Number& number) {
+  if (scan_plain_integer(number)) return true;
   const char* start = cursor_;
   bool negative = false;
   if (*cursor_ == '-') {
@@ -676,6 +797,17 @@ bool TextReader::parse_array(Value& value) {
       Number number;
       if (!scan_number(number)) return false;
       element_stack_.push_back(number_value(number));
+      // In compact text the run goes on as ",digits": read on without the
+      // general separator step while the numbers are plain integers; anything
+      // else goes back to it, from the comma.
+      while (cursor_ != end_ && *cursor_ == ',' && end_ - cursor_ > 1 && is_ascii_digit(cursor_[1])) {
+        ++cursor_;
+        if (!scan_plain_integer(number)) {
+          --cursor_;
+          break;
+        }
+        element_stack_.push_back(number_value(number));
+      }
       continue;
     }
     if (!starts_value(first)) return fail_at(cursor_, "expected value");

@@ -85,10 +85,14 @@ class TextReader {
 
  private:
   bool fail_at(const char* at, std::string_view message);
-  void skip_whitespace();
+  // Inline: called before every token, and compact text has none to skip.
+  void skip_whitespace() {
+    while (cursor_ != end_ && (*cursor_ == ' ' || *cursor_ == '\n' || *cursor_ == '\r' || *cursor_ == '\t')) ++cursor_;
+  }
   bool scan_string(std::string_view& text);
   bool scan_escaped(const char* run, std::string_view& text);
   bool scan_number(Number& number);
+  bool scan_plain_integer(Number& number);
   bool scan_literal(const char* word, std::size_t size);
   bool parse_into(Value& value);
   bool parse_array(Value& value);
@@ -103,6 +107,7 @@ class TextReader {
   const char* member_name_start_;
   int depth_ = 0;
   bool failed_ = false;
+  bool sixteen_digits_at_once_ = false;  // SSE4.1 for the digits of long integers
   std::string error_;
   std::string scratch_;  // decoded texts that held escapes
   std::vector<Value> element_stack_;

@@ -1,8 +1,12 @@
 #include "primitives/json/writer.h"
 
+#include "primitives/common/bytes.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -20,21 +24,57 @@ Writer::Writer(std::string&& reuse) : buffer_(std::move(reuse)) {
   need_comma_ = false;
 }
 
+Writer::~Writer() {
+  if (owned_ != nullptr) {
+    secure_wipe(owned_, size());
+    std::free(owned_);
+  }
+}
+
 void Writer::grow(std::size_t count) {
-  std::size_t used = size();
-  std::size_t wanted = std::max<std::size_t>({used + count, buffer_.size() * 2, 256});
-  buffer_.resize(wanted);
-  buffer_.resize(buffer_.capacity());
-  begin_ = buffer_.data();
+  const std::size_t used = size();
+  const std::size_t capacity = static_cast<std::size_t>(limit_ - begin_);
+  const std::size_t wanted = std::max<std::size_t>({used + count, capacity * 2, 256});
+  if (!buffer_.empty()) {  // a reused text is sized to its capacity, 15 at the least
+    // A reused text grows as a text, doubling, so that the next writer it is
+    // handed to starts with room to spare.
+    buffer_.resize(wanted);
+    buffer_.resize(buffer_.capacity());
+    begin_ = buffer_.data();
+    cursor_ = begin_ + used;
+    limit_ = begin_ + buffer_.size();
+    return;
+  }
+  char* grown = nullptr;
+  if (owned_ != nullptr) {
+    grown = static_cast<char*>(std::realloc(owned_, wanted));
+    if (grown == nullptr) throw std::bad_alloc();
+  } else {
+    grown = static_cast<char*>(std::malloc(wanted));
+    if (grown == nullptr) throw std::bad_alloc();
+  }
+  owned_ = grown;
+  begin_ = grown;
   cursor_ = begin_ + used;
-  limit_ = begin_ + buffer_.size();
+  limit_ = begin_ + wanted;
 }
 
 std::string Writer::finish() && {
-  buffer_.resize(size());
+  std::string text;
+  if (owned_ != nullptr) {
+    // One copy into the text handed out; the raw memory may have held
+    // secrets, so it is wiped before it goes back to the allocator.
+    text.assign(begin_, size());
+    secure_wipe(owned_, size());
+    std::free(owned_);
+    owned_ = nullptr;
+  } else {
+    buffer_.resize(size());
+    text = std::move(buffer_);
+  }
   begin_ = cursor_ = limit_ = nullptr;
   need_comma_ = false;
-  return std::move(buffer_);
+  return text;
 }
 
 namespace {
@@ -115,6 +155,23 @@ char* put_double(char* at, double number) {
   char* end = std::to_chars(at, at + 30, number).ptr;
   for (const char* c = at; c != end; ++c) {
     if (*c == '.' || *c == 'e') return end;
+  }
+  // A whole number in plain digits. Beyond 16 digits (from 2^53 on) these are
+  // the exact value's digits, where fewer read back: the exponent form then
+  // carries only those.
+  const char* digits = at + (*at == '-' ? 1 : 0);
+  if (end - digits > 16) {
+    const char* significant_end = end;
+    while (significant_end[-1] == '0') --significant_end;
+    char scientific[32];
+    char* scientific_end = std::to_chars(scientific, scientific + sizeof scientific, number,
+                                         std::chars_format::scientific).ptr;
+    std::ptrdiff_t shortest = 0;  // the digits before the e
+    for (const char* c = scientific; *c != 'e'; ++c) shortest += (*c >= '0' && *c <= '9') ? 1 : 0;
+    if (shortest < significant_end - digits) {
+      std::memcpy(at, scientific, static_cast<std::size_t>(scientific_end - scientific));
+      return at + (scientific_end - scientific);
+    }
   }
   end[0] = '.';
   end[1] = '0';

@@ -24,10 +24,12 @@ namespace orbanite::json {
 class Writer {
  public:
   Writer() = default;
-  // Writes after the content of `reuse`, keeping its allocation.
+  // Writes after the content of `reuse`, keeping its allocation while the
+  // text fits in it.
   explicit Writer(std::string&& reuse);
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
+  ~Writer();
 
   void null() {
     separate();
@@ -90,9 +92,12 @@ class Writer {
   void grow(std::size_t count);
   void escaped_string_body(const char* text, std::size_t size);
 
-  // The text lives in buffer_, sized to its whole capacity while writing, so
-  // that bytes are stored through a plain pointer.
+  // The text lives in buffer_ (a reused text, sized to its whole capacity so
+  // that bytes are stored through a plain pointer) until it outgrows it, and
+  // from then on in owned_: raw memory that grows without being filled first
+  // and, once large, is moved by the system rather than copied.
   std::string buffer_;
+  char* owned_ = nullptr;
   char* begin_ = nullptr;
   char* cursor_ = nullptr;
   char* limit_ = nullptr;

@@ -7,13 +7,16 @@
 #include "primitives/common/random.h"
 #include "primitives/network_constants.h"
 #include "primitives/precondition.h"
+#include "primitives/wots/chain_paths.h"
 #include "primitives/wots/sha512_core.h"
 #include "primitives/wots/sha512_x4.h"
+#include "primitives/wots/sha512_x8.h"
 
 namespace orbanite {
 namespace {
 
 using wots_detail::ChainBlock;
+using wots_detail::ChainLanes;
 
 void put_be32(std::uint32_t value, std::uint8_t* out) {
   out[0] = static_cast<std::uint8_t>(value >> 24);
@@ -31,12 +34,63 @@ std::string pepper_tag() {
   return tag;
 }
 
+// Advances every chain i from step done[i] to target[i] on eight lanes. Each
+// round takes the eight chains with the most steps left, so the lanes stay
+// full to the end (66 chains of 256 steps fill them exactly); the rounds are
+// short enough to rebalance often and long enough that loading the lanes
+// costs little.
+void run_chains_x8(const ChainBlock& block, std::uint64_t values[kWotsChainCount][8], unsigned done[kWotsChainCount],
+                   const unsigned target[kWotsChainCount]) {
+  constexpr unsigned kRound = 32;
+  std::uint64_t spare[8][8] = {};  // what idle lanes compute, thrown away
+  std::size_t order[kWotsChainCount];
+  const auto left = [&](std::size_t i) { return target[i] - done[i]; };
+  for (;;) {
+    for (std::size_t i = 0; i < kWotsChainCount; ++i) order[i] = i;
+    std::partial_sort(order, order + 8, order + kWotsChainCount,
+                      [&](std::size_t x, std::size_t y) { return left(x) > left(y) || (left(x) == left(y) && x < y); });
+    std::size_t active = 0;
+    unsigned run = kRound;
+    while (active < 8 && left(order[active]) > 0) run = std::min(run, left(order[active++]));
+    if (active < 2) break;  // one chain left: one lane is cheaper
+    std::uint64_t* lanes[8];
+    std::uint8_t chains[8];
+    std::uint8_t firsts[8];
+    for (std::size_t l = 0; l < 8; ++l) {
+      const bool busy = l < active;
+      lanes[l] = busy ? values[order[l]] : spare[l];
+      chains[l] = static_cast<std::uint8_t>(busy ? order[l] : 0);
+      firsts[l] = static_cast<std::uint8_t>(busy ? done[order[l]] : 0);
+    }
+    wots_detail::chain_run_x8(block, lanes, chains, firsts, run);
+    for (std::size_t l = 0; l < active; ++l) done[order[l]] += run;
+  }
+  secure_wipe(spare, sizeof spare);
+  for (std::size_t i = 0; i < kWotsChainCount; ++i) {
+    if (done[i] < target[i]) block.run(values[i], static_cast<std::uint8_t>(i), done[i], target[i]);
+    done[i] = target[i];
+  }
+}
+
 // Runs every chain from its start to step 256 and forms the public-key text.
-void finish_keypair(WotsKeypair& pair) {
+void finish_keypair(WotsKeypair& pair, ChainLanes path) {
   const ChainBlock block = wots_detail::make_chain_block(pair.pepper);
   std::uint8_t ends[kWotsChainCount * kWotsValueSize];
   std::size_t c = 0;
-  if (wots_detail::chain_x4_available()) {
+  if (path == ChainLanes::eight) {
+    std::uint64_t values[kWotsChainCount][8];
+    unsigned done[kWotsChainCount] = {};
+    unsigned target[kWotsChainCount];
+    for (std::size_t i = 0; i < kWotsChainCount; ++i) {
+      wots_detail::load_words(pair.secret_chains[i].data(), values[i]);
+      target[i] = kWotsSteps;
+    }
+    run_chains_x8(block, values, done, target);
+    for (std::size_t i = 0; i < kWotsChainCount; ++i) wots_detail::store_words(values[i], ends + i * kWotsValueSize);
+    secure_wipe(values, sizeof values);
+    c = kWotsChainCount;
+  }
+  if (path == ChainLanes::four) {
     // Four chains at a time; the last group of two fills its spare lanes
     // with the same two chains and keeps only the first results.
     std::uint64_t lanes[4][8];
@@ -86,7 +140,28 @@ Sha512Digest wots_chain_step(ByteView value, const WotsPepper& pepper, std::uint
   return wots_detail::sha512_of(message);
 }
 
-WotsKeypair wots_keygen_from_seed(ByteView seed, std::uint32_t key_index) {
+namespace wots_detail {
+
+bool chain_lanes_available(ChainLanes lanes) {
+  switch (lanes) {
+    case ChainLanes::one:
+      return true;
+    case ChainLanes::four:
+      return chain_x4_available();
+    case ChainLanes::eight:
+      return chain_x8_available();
+  }
+  return false;
+}
+
+ChainLanes widest_chain_lanes() {
+  if (chain_x8_available()) return ChainLanes::eight;
+  if (chain_x4_available()) return ChainLanes::four;
+  return ChainLanes::one;
+}
+
+WotsKeypair keygen_from_seed_on(ChainLanes lanes, ByteView seed, std::uint32_t key_index) {
+  require(chain_lanes_available(lanes), "WOTS chain path unavailable");
   require(seed.size() == 32, "WOTS seed must be 32 bytes");
   const std::string tag = pepper_tag();
   const std::string_view chain_tag = network::kWotsChainTag;
@@ -112,8 +187,14 @@ WotsKeypair wots_keygen_from_seed(ByteView seed, std::uint32_t key_index) {
     pair.secret_chains.emplace_back(ByteView(start));
     secure_wipe(start.data(), start.size());
   }
-  finish_keypair(pair);
+  finish_keypair(pair, lanes);
   return pair;
+}
+
+}  // namespace wots_detail
+
+WotsKeypair wots_keygen_from_seed(ByteView seed, std::uint32_t key_index) {
+  return wots_detail::keygen_from_seed_on(wots_detail::widest_chain_lanes(), seed, key_index);
 }
 
 WotsKeypair wots_keygen_random() {
@@ -121,7 +202,7 @@ WotsKeypair wots_keygen_random() {
   random_fill(pair.pepper);
   pair.secret_chains.reserve(kWotsChainCount);
   for (std::size_t c = 0; c < kWotsChainCount; ++c) pair.secret_chains.push_back(random_secret(kWotsValueSize));
-  finish_keypair(pair);
+  finish_keypair(pair, wots_detail::widest_chain_lanes());
   return pair;
 }
 
@@ -139,8 +220,11 @@ std::array<std::uint8_t, kWotsChainCount> wots_message_steps(const Sha512Digest&
   return steps;
 }
 
-std::vector<std::string> wots_sign(std::span<const SecretBytes> secret_chains, const WotsPepper& pepper,
-                                   const Sha512Digest& digest) {
+namespace wots_detail {
+
+std::vector<std::string> sign_on(ChainLanes lanes, std::span<const SecretBytes> secret_chains,
+                                 const WotsPepper& pepper, const Sha512Digest& digest) {
+  require(chain_lanes_available(lanes), "WOTS chain path unavailable");
   require(secret_chains.size() >= kWotsChainCount, "WOTS signing needs 66 secret chains");
   const auto steps = wots_message_steps(digest);
   const ChainBlock block = wots_detail::make_chain_block(pepper);
@@ -165,13 +249,18 @@ std::vector<std::string> wots_sign(std::span<const SecretBytes> secret_chains, c
     pending[pending_count++] = i;
   }
 
+  if (lanes == ChainLanes::eight) {
+    unsigned target[kWotsChainCount];
+    for (std::size_t i = 0; i < kWotsChainCount; ++i) target[i] = steps[i] == 0 ? done[i] : steps[i];
+    run_chains_x8(block, values, done, target);
+  }
   // Four lanes run the steps that four chains of similar length share; each
   // chain then finishes alone.
-  if (wots_detail::chain_x4_available()) {
+  if (lanes == ChainLanes::four) {
     std::sort(pending, pending + pending_count, [&](std::size_t x, std::size_t y) {
       return steps[x] - done[x] > steps[y] - done[y];
     });
-    std::uint64_t lanes[4][8];
+    std::uint64_t group_lanes[4][8];
     for (std::size_t g = 0; g + 4 <= pending_count; g += 4) {
       const std::size_t* group = pending + g;
       const unsigned from = done[group[0]];
@@ -180,15 +269,15 @@ std::vector<std::string> wots_sign(std::span<const SecretBytes> secret_chains, c
       std::uint8_t chains[4];
       for (int l = 0; l < 4; ++l) {
         chains[l] = static_cast<std::uint8_t>(group[l]);
-        std::memcpy(lanes[l], values[group[l]], sizeof lanes[l]);
+        std::memcpy(group_lanes[l], values[group[l]], sizeof group_lanes[l]);
       }
-      wots_detail::chain_run_x4(block, lanes, chains, from, from + shared);
+      wots_detail::chain_run_x4(block, group_lanes, chains, from, from + shared);
       for (int l = 0; l < 4; ++l) {
-        std::memcpy(values[group[l]], lanes[l], sizeof lanes[l]);
+        std::memcpy(values[group[l]], group_lanes[l], sizeof group_lanes[l]);
         done[group[l]] = from + shared;
       }
     }
-    secure_wipe(lanes, sizeof lanes);
+    secure_wipe(group_lanes, sizeof group_lanes);
   }
   for (std::size_t k = 0; k < pending_count; ++k) {
     const std::size_t i = pending[k];
@@ -209,6 +298,13 @@ std::vector<std::string> wots_sign(std::span<const SecretBytes> secret_chains, c
   secure_wipe(values, sizeof values);
   secure_wipe(bytes, sizeof bytes);
   return signature;
+}
+
+}  // namespace wots_detail
+
+std::vector<std::string> wots_sign(std::span<const SecretBytes> secret_chains, const WotsPepper& pepper,
+                                   const Sha512Digest& digest) {
+  return wots_detail::sign_on(wots_detail::widest_chain_lanes(), secret_chains, pepper, digest);
 }
 
 }  // namespace orbanite

@@ -120,10 +120,10 @@ TEST(JsonReader, NumbersKeepTheirKind) {
   const Case cases[] = {
       {"0", Kind::Unsigned, "0"},
       {"18446744073709551615", Kind::Unsigned, "18446744073709551615"},
-      {"18446744073709551616", Kind::Double, "18446744073709551616.0"},
+      {"18446744073709551616", Kind::Double, "1.8446744073709552e+19"},
       {"-1", Kind::Signed, "-1"},
       {"-9223372036854775808", Kind::Signed, "-9223372036854775808"},
-      {"-9223372036854775809", Kind::Double, "-9223372036854775808.0"},
+      {"-9223372036854775809", Kind::Double, "-9.223372036854776e+18"},
       {"-0", Kind::Double, "-0.0"},
       {"1.0", Kind::Double, "1.0"},
       {"1e2", Kind::Double, "100.0"},
@@ -182,6 +182,54 @@ TEST(JsonReader, IntegersOfEveryLengthAreExact) {
     if (expected[i] >> 1 != 0) {
       EXPECT_EQ(negative->get_i64(), -static_cast<std::int64_t>(expected[i] >> 1));
     }
+  }
+}
+
+// Plain integers far from the end of the text are read by their length; near
+// the end, and for every other number, digit by digit. Both ways give the
+// same value, kind and error for the same number.
+TEST(JsonReader, NumbersReadAlikeFarFromAndNearTheEnd) {
+  const std::string padding = "," + std::string(64, '0').replace(0, 64, std::string(32, '1') + std::string(32, '2'));
+  const char* numbers[] = {
+      "0", "7", "-7", "-0", "12345678", "123456789", "1234567812345678", "12345678123456789",
+      "9999999999999999999", "10000000000000000000", "18446744073709551615", "18446744073709551616",
+      "99999999999999999999", "100000000000000000000", "-9223372036854775808", "-9223372036854775809",
+      "-18446744073709551615", "1.5", "12345678901234567890.5", "1e5", "1E5", "123e-2", "-0.0",
+      "01", "-01", "00", "-", "-a", "1.", "1e", "12345678901234567890123456789012345",
+  };
+  for (const char* number : numbers) {
+    auto near_end = parse(std::string("[") + number + ",1]");
+    auto far = parse(std::string("[") + number + padding + "]");
+    ASSERT_EQ(far.ok(), near_end.ok()) << number;
+    if (near_end.ok()) {
+      EXPECT_EQ((*far)[0], (*near_end)[0]) << number;  // kind included
+      EXPECT_EQ(to_text((*far)[0]), to_text((*near_end)[0])) << number;
+    } else {
+      EXPECT_EQ(far.error(), near_end.error()) << number;
+    }
+  }
+}
+
+// Runs of numbers in an array are read on from comma to comma; whatever
+// breaks the run reads, or fails, as it does near the end of the text.
+TEST(JsonReader, NumberRunsReadAlikeFarFromAndNearTheEnd) {
+  const char* prefixes[] = {
+      "[1,2,3",          "[1,2,01",        "[1,2,-3",       "[1,2,3.5",     "[1,2,3e5",
+      "[1,2,3 ,4",       "[1,2,,3",        "[1,2,3,]",      "[1, 2,3",      "[0,00",
+      "[1,2,18446744073709551616", "[5,-0,6", "[1,2,3]", "[[1,2],[3,4,5]", "[1,2,\"x\",3",
+      "[1,2,9999999999999999999,10000000000000000000,18446744073709551615,7",
+  };
+  const std::string far_tail = ",\"" + std::string(100, 'x') + "\"]";
+  for (const char* prefix : prefixes) {
+    auto near_end = parse(std::string(prefix) + ",0]");
+    auto far = parse(std::string(prefix) + far_tail);
+    ASSERT_EQ(far.ok(), near_end.ok()) << prefix;
+    if (!near_end.ok()) {
+      EXPECT_EQ(far.error(), near_end.error()) << prefix;
+      continue;
+    }
+    ASSERT_EQ(far->size(), near_end->size()) << prefix;
+    for (std::size_t i = 0; i + 1 < far->size(); ++i) EXPECT_EQ((*far)[i], (*near_end)[i]) << prefix << " " << i;
   }
 }
 

@@ -229,8 +229,8 @@ TEST(JsonRecord, ErrorTexts) {
       {R"({"payee":"p","amount":1e2})", "invalid type: floating point `100.0`, expected u64 at line 1 column 23",
        "invalid type: floating point `100.0`, expected u64"},
       {R"({"payee":"p","amount":18446744073709551616})",
-       "invalid type: floating point `18446744073709551616.0`, expected u64 at line 1 column 23",
-       "invalid type: floating point `18446744073709551616.0`, expected u64"},
+       "invalid type: floating point `1.8446744073709552e+19`, expected u64 at line 1 column 23",
+       "invalid type: floating point `1.8446744073709552e+19`, expected u64"},
       {R"({"payee":"p","amount":1,"words":{}})", "invalid type: map, expected a sequence at line 1 column 33",
        "invalid type: map, expected a sequence"},
       // A list fails at its first bad element.

@@ -1,7 +1,9 @@
 // Generic values and the compact writer.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <string>
@@ -74,6 +76,69 @@ TEST(JsonWriter, Numbers) {
             "[0,18446744073709551615,-5,-9223372036854775808,0.0,-0.0,1.5,100.0,1e+300,0.1,5e-324,null,null]");
 }
 
+// Doubles take the fewest significant digits that read back, whole numbers
+// from 2^53 on included; every other form is that of the other cases above
+// (a plain form with ".0", or the exponent form with its sign and two digits).
+TEST(JsonWriter, DoublesTakeTheShortestDigits) {
+  struct Case {
+    double number;
+    const char* written;
+  };
+  const Case cases[] = {
+      {9007199254740992.0, "9007199254740992.0"},          // 2^53
+      {9007199254740994.0, "9007199254740994.0"},          // 2^53 + 2
+      {72057594037927936.0, "7.205759403792794e+16"},      // 2^56: 16 digits read back, 17 exact
+      {18446744073709551616.0, "1.8446744073709552e+19"},  // 2^64
+      {-18446744073709551616.0, "-1.8446744073709552e+19"},
+      {12345678901234567890.0, "1.2345678901234567e+19"},
+      {12345678901234568.0, "12345678901234568.0"},  // 17 digits, all needed
+      {1e16, "1e+16"},
+      {1e20, "1e+20"},
+      {1e21, "1e+21"},
+      {123456789012345680000.0, "1.2345678901234568e+20"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {0.1, "0.1"},
+      {-0.0, "-0.0"},
+      {0.0, "0.0"},
+      {5e-324, "5e-324"},
+      {1e-7, "1e-07"},
+      {123.25, "123.25"},
+      {4294967296.0, "4294967296.0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(orbanite::json::format_double(c.number), c.written) << c.written;
+    Writer out;
+    out.f64(c.number);
+    EXPECT_EQ(std::move(out).finish(), c.written);
+    EXPECT_EQ(std::strtod(c.written, nullptr), c.number) << c.written;
+  }
+}
+
+// Every whole double from 2^53 to 2^70 and around: what is written reads back
+// and has no more significant digits than the shortest exponent form.
+TEST(JsonWriter, LargeWholeDoublesReadBackWithFewestDigits) {
+  auto significant_digits = [](const std::string& text) {
+    std::string digits;
+    for (char c : text.substr(0, text.find('e'))) {
+      if (c >= '0' && c <= '9') digits += c;
+    }
+    if (text.find('e') == std::string::npos) digits = digits.substr(0, digits.size() - 1);  // the ".0"
+    digits.erase(0, digits.find_first_not_of('0'));
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    return digits.size();
+  };
+  for (int exponent = 53; exponent <= 70; ++exponent) {
+    for (double offset : {-3.0, -1.0, 0.0, 1.0, 5.0, 1000.0}) {
+      const double number = std::nextafter(std::ldexp(1.0, exponent), 0.0) + std::ldexp(offset, exponent - 52);
+      const std::string text = orbanite::json::format_double(number);
+      ASSERT_EQ(std::strtod(text.c_str(), nullptr), number) << text;
+      char shortest[40];
+      char* end = std::to_chars(shortest, shortest + sizeof shortest, number, std::chars_format::scientific).ptr;
+      EXPECT_LE(significant_digits(text), significant_digits(std::string(shortest, end))) << text;
+    }
+  }
+}
+
 TEST(JsonWriter, UnsignedOfEveryLength) {
   std::vector<std::uint64_t> numbers{0, 9, 10, 99, 100, 99999999, 100000000, 9999999999999999, 10000000000000000,
                                      18446744073709551615ull};
@@ -120,6 +185,34 @@ TEST(JsonWriter, GrowsFromAReusedBuffer) {
   std::string text = std::move(out).finish();
   EXPECT_EQ(text.substr(0, 8), "prefix[\"");
   EXPECT_EQ(text.size(), 6 + 2 + 10000 * 34 + 9999);
+}
+
+// A fresh writer grows in its own memory; the bytes are those written into a
+// buffer already large enough, across many growths and both kinds of store.
+TEST(JsonWriter, FreshAndReservedBuffersWriteTheSameBytes) {
+  auto write = [](Writer& out) {
+    out.begin_object();
+    for (int i = 0; i < 5000; ++i) {
+      out.key("k" + std::to_string(i));
+      out.begin_array();
+      out.u64(static_cast<std::uint64_t>(i) * 0x9e3779b97f4a7c15ull);
+      out.string(std::string(static_cast<std::size_t>(i % 97), 'x') + "\"\n");
+      out.f64(i * 0.5);
+      out.end_array();
+    }
+    out.end_object();
+  };
+  Writer fresh;
+  write(fresh);
+  std::string reserved_buffer;
+  reserved_buffer.reserve(1 << 22);
+  Writer reserved(std::move(reserved_buffer));
+  write(reserved);
+  const std::string reserved_text = std::move(reserved).finish();
+  EXPECT_GE(reserved_text.capacity(), std::size_t{1} << 22);  // kept the reused allocation
+  EXPECT_EQ(std::move(fresh).finish(), reserved_text);
+  Writer empty;
+  EXPECT_EQ(std::move(empty).finish(), "");
 }
 
 TEST(JsonValue, BuildsSortedObjectsByHand) {

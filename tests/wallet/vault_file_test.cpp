@@ -1,11 +1,13 @@
 #include "wallet/vault/vault_file.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "primitives/aead/aes_gcm.h"
 #include "tests/support/temp_data_dir.h"
 #include "wallet/files/atomic_file.h"
 
@@ -30,6 +32,31 @@ TEST(VaultBytes, LayoutAndRoundTrip) {
     const auto wrong = open_vault_bytes(std::string(password) + " ", *file);
     ASSERT_FALSE(wrong.ok());
     EXPECT_EQ(wrong.error(), kWrongPassword);
+  }
+}
+
+// The key is PBKDF2-HMAC-SHA256 exactly as OpenSSL computes it, so vaults
+// written before the key stretching moved into the project still open.
+TEST(VaultBytes, KeyEqualsOpenSslPbkdf2AndOpensItsVault) {
+  const std::string password = "mot de passe très long, bien plus long que les soixante-quatre octets d'un bloc";
+  const std::string plaintext = "{\"mnemonic\":\"élève\"}";
+  for (const std::string& typed : {password, std::string("court"), std::string()}) {
+    const Bytes salt = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    unsigned char expected[32];
+    ASSERT_EQ(PKCS5_PBKDF2_HMAC(typed.data(), static_cast<int>(typed.size()), salt.data(),
+                                static_cast<int>(salt.size()), kVaultKdfIterations, EVP_sha256(), 32, expected),
+              1);
+    const SecretBytes key = vault_key(typed, salt);
+    ASSERT_EQ(Bytes(key.view().begin(), key.view().end()), Bytes(expected, expected + 32));
+    // A file sealed under OpenSSL's key.
+    const Bytes nonce(12, 0x42);
+    const auto payload = aes256gcm_seal(ByteView(expected, 32), nonce, as_bytes(plaintext));
+    ASSERT_TRUE(payload.has_value());
+    Bytes file = salt;
+    file.insert(file.end(), payload->begin(), payload->end());
+    const auto opened = open_vault_bytes(typed, file);
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    EXPECT_EQ(text_of(*opened), plaintext);
   }
 }
 

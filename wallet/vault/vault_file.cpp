@@ -1,11 +1,10 @@
 #include "wallet/vault/vault_file.h"
 
-#include <openssl/evp.h>
-
 #include <system_error>
 
 #include "primitives/aead/aes_gcm.h"
 #include "primitives/common/random.h"
+#include "primitives/pbkdf2/pbkdf2.h"
 #include "primitives/precondition.h"
 #include "primitives/common/utf8.h"
 #include "wallet/error/app_error.h"
@@ -24,12 +23,7 @@ constexpr std::string_view kNotUtf8 = "Erreur de décodage UTF-8 post-déchiffre
 }  // namespace
 
 SecretBytes vault_key(std::string_view password, ByteView salt) {
-  SecretBytes key(kAesKeyBytes);
-  const int ok = PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                                   static_cast<int>(salt.size()), kVaultKdfIterations, EVP_sha256(),
-                                   static_cast<int>(key.size()), key.data());
-  require(ok == 1, "PBKDF2 failed");
-  return key;
+  return pbkdf2_hmac_sha256(password, salt, kVaultKdfIterations, kAesKeyBytes);
 }
 
 Result<Bytes> seal_vault(std::string_view password, std::string_view plaintext) {
