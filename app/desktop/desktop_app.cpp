@@ -42,6 +42,7 @@ std::array<float, 4> DesktopApp::background_color(const ImGuiStyle&) const {
 }
 
 std::unique_ptr<DesktopApp> create_app(gui::CreationContext&, std::unique_ptr<TaskLauncher> launcher) {
+  tidy_wallet_folder();
   const bool no_wallet = list_wallets().empty();
   if (no_wallet) (void)set_active_wallet(kDefaultWalletName);
   return std::make_unique<DesktopApp>(std::move(launcher), no_wallet ? Screen::Welcome : Screen::VaultPicker);

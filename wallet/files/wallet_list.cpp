@@ -70,6 +70,19 @@ void migrate_legacy_files() {
   }
 }
 
+void tidy_wallet_folder() {
+  auto folder = wallet_folder();
+  if (!folder) return;
+  sweep_stale_temporaries(*folder);
+  std::error_code error;
+  fs::directory_iterator entries(*folder, error);
+  if (error) return;
+  for (fs::directory_iterator end; entries != end; entries.increment(error)) {
+    if (error) break;
+    narrow_to_owner(entries->path());
+  }
+}
+
 std::vector<std::string> list_wallets() {
   std::vector<std::string> names;
   auto folder = wallet_folder();
@@ -105,6 +118,7 @@ Result<std::string> delete_wallet(std::string_view wallet) {
       left_over += file_name + " (" + os_error_text(errno) + ")";
     }
   }
+  sweep_stale_temporaries(*folder);
   if (!left_over.empty()) {
     return fail("❌ Le portefeuille '" + std::string(wallet) + "' n'a pas pu être entièrement supprimé : " +
                 left_over);
