@@ -1,0 +1,227 @@
+// After a restore and a lock, and after an unlock and a lock, no part of the
+// phrase is left in the process's writable memory: not in the heap, not on
+// the stacks of the finished worker threads.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_data_dir.h"
+#include "wallet/runtime/task_runtime.h"
+#include "wallet/runtime/ui_channel.h"
+#include "wallet/runtime/wiped_stack.h"
+#include "wallet/vault/bip39.h"
+#include "wallet/vault/french_word_list.h"
+#include "wallet/vault/phrase_text.h"
+#include "wallet/vault/vault_tasks.h"
+
+namespace orbanite::vault {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The test must not hold the text it looks for: it keeps each needle masked
+// and unmasks byte by byte while comparing.
+constexpr std::uint8_t kMask = 0x5a;
+
+struct MaskedNeedle {
+  std::string name;
+  std::vector<std::uint8_t> masked;
+};
+
+MaskedNeedle mask(std::string name, const std::uint8_t* bytes, std::size_t size) {
+  MaskedNeedle needle{std::move(name), {}};
+  needle.masked.reserve(size);
+  for (std::size_t i = 0; i < size; ++i) needle.masked.push_back(bytes[i] ^ kMask);
+  return needle;
+}
+
+void add_utf8_and_utf16(std::vector<MaskedNeedle>& needles, const std::string& label, std::string_view piece) {
+  needles.push_back(mask(label + " UTF-8", reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
+  // Little-endian UTF-16 of an all-BMP text: each unit from its UTF-8.
+  std::vector<std::uint8_t> utf16;
+  utf16.reserve(piece.size() * 2);
+  for (std::size_t i = 0; i < piece.size();) {
+    const auto lead = static_cast<unsigned char>(piece[i]);
+    std::uint32_t unit = lead;
+    std::size_t length = 1;
+    if (lead >= 0xE0) {
+      unit = (lead & 0x0Fu) << 12 | (piece[i + 1] & 0x3Fu) << 6 | (piece[i + 2] & 0x3Fu);
+      length = 3;
+    } else if (lead >= 0xC0) {
+      unit = (lead & 0x1Fu) << 6 | (piece[i + 1] & 0x3Fu);
+      length = 2;
+    }
+    utf16.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    utf16.push_back(static_cast<std::uint8_t>(unit >> 8));
+    i += length;
+  }
+  needles.push_back(mask(label + " UTF-16", utf16.data(), utf16.size()));
+  std::fill(utf16.begin(), utf16.end(), 0);
+}
+
+// Two words at a few places in each half, in every form the phrase takes on
+// its way: as typed, as listed (NFC) and decomposed (NFKD), each as UTF-8 and
+// as UTF-16 (ICU's form).
+std::vector<MaskedNeedle> needles_of(const SecretString& listed, const SecretString& typed) {
+  std::vector<MaskedNeedle> needles;
+  const auto word_starts = [](std::string_view text) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] == ' ') starts.push_back(i + 1);
+    starts.push_back(text.size() + 1);
+    return starts;
+  };
+  const auto listed_starts = word_starts(listed.view());
+  const auto typed_starts = word_starts(typed.view());
+  for (const std::size_t word : {0u, 10u, 22u, 24u, 36u, 46u}) {
+    const std::string label = "words " + std::to_string(word + 1) + "-" + std::to_string(word + 2);
+    const std::string_view piece =
+        listed.view().substr(listed_starts[word], listed_starts[word + 2] - 1 - listed_starts[word]);
+    add_utf8_and_utf16(needles, label + " listed", piece);
+    const SecretString decomposed = normalize_text(piece, NormalForm::kNfkd);
+    add_utf8_and_utf16(needles, label + " decomposed", decomposed.view());
+    add_utf8_and_utf16(needles, label + " typed",
+                       typed.view().substr(typed_starts[word], typed_starts[word + 2] - 1 - typed_starts[word]));
+  }
+  return needles;
+}
+
+// A phrase of accented words (their decomposition is longer than the
+// words), typed with capitals: every cleaning step has work to do.
+SecretString accented_phrase() {
+  const auto words = french_word_list();
+  std::vector<std::uint16_t> accented;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    if (words[i].find('\xCC') != std::string_view::npos || words[i].find('\xC3') != std::string_view::npos)
+      accented.push_back(static_cast<std::uint16_t>(i));
+  SecretString phrase;
+  phrase.mutable_str().reserve(2048);
+  for (int half = 0; half < 2; ++half) {
+    SecretBytes entropy(kMnemonicEntropyBytes);
+    // 23 words of 11 bits chosen among the accented ones; the last word
+    // carries the checksum.
+    for (std::size_t word = 0; word < 23; ++word) {
+      const unsigned index = accented[(word * 7 + static_cast<std::size_t>(half) * 101) % accented.size()];
+      for (std::size_t bit = 0; bit < 11; ++bit) {
+        const std::size_t at = word * 11 + bit;
+        if ((index >> (10 - bit)) & 1u) entropy[at / 8] |= static_cast<std::uint8_t>(0x80u >> (at % 8));
+      }
+    }
+    const SecretString mnemonic = mnemonic_from_entropy(entropy);
+    if (half == 1) phrase.mutable_str().push_back(' ');
+    phrase.mutable_str().append(mnemonic.view());
+  }
+  return normalize_text(phrase.view(), NormalForm::kNfc);
+}
+
+SecretString with_ascii_capitals(const SecretString& phrase) {
+  SecretString typed(phrase.view());
+  for (char& c : typed.mutable_str())
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return typed;
+}
+
+bool matches_at(const std::uint8_t* memory, const MaskedNeedle& needle) {
+  for (std::size_t k = 0; k < needle.masked.size(); ++k)
+    if ((memory[k] ^ kMask) != needle.masked[k]) return false;
+  return true;
+}
+
+// Where a needle lies in the private writable mappings of the process (heap,
+// thread stacks, anonymous memory), read through /proc/self/mem so that
+// nothing here touches memory the sanitizers guard.
+std::vector<std::string> find_in_memory(const std::vector<MaskedNeedle>& needles) {
+  std::vector<std::string> found;
+  std::ifstream maps("/proc/self/maps");
+  const int memory = ::open("/proc/self/mem", O_RDONLY);
+  if (memory < 0) {
+    found.push_back("/proc/self/mem unreadable");
+    return found;
+  }
+  std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
+  constexpr std::size_t kOverlap = 256;
+  std::string line;
+  while (std::getline(maps, line)) {
+    std::istringstream fields(line);
+    std::string range, permissions, offset, device, inode, path;
+    fields >> range >> permissions >> offset >> device >> inode;
+    std::getline(fields >> std::ws, path);
+    if (permissions.size() < 4 || permissions[0] != 'r' || permissions[1] != 'w' || permissions[3] != 'p') continue;
+    if (!path.empty() && path != "[heap]" && path != "[stack]" && path.rfind("[anon", 0) != 0) continue;
+    const std::uintptr_t start = std::stoull(range.substr(0, range.find('-')), nullptr, 16);
+    const std::uintptr_t end = std::stoull(range.substr(range.find('-') + 1), nullptr, 16);
+    if (end - start > (std::uintptr_t{1} << 30)) continue;  // sanitizer shadow and reserves
+    for (std::uintptr_t at = start; at < end;) {
+      const std::size_t want = std::min<std::uintptr_t>(chunk.size(), end - at);
+      const ssize_t got = ::pread(memory, chunk.data(), want, static_cast<off_t>(at));
+      if (got <= 0) break;
+      const auto size = static_cast<std::size_t>(got);
+      for (const auto& needle : needles) {
+        if (size < needle.masked.size()) continue;
+        for (std::size_t i = 0; i + needle.masked.size() <= size; ++i) {
+          if ((chunk[i] ^ kMask) == needle.masked[0] && matches_at(chunk.data() + i, needle)) {
+            std::ostringstream where;
+            where << needle.name << " at 0x" << std::hex << (at + i) << " in " << line;
+            found.push_back(where.str());
+          }
+        }
+      }
+      at += size > kOverlap && size == want && at + size < end ? size - kOverlap : size;
+    }
+  }
+  ::close(memory);
+  std::fill(chunk.begin(), chunk.end(), 0);
+  return found;
+}
+
+// Runs one vault task as the program does, on a thread of the runtime, and
+// drops its one message: the lock.
+template <typename Task>
+void run_and_lock(TaskRuntime& runtime, Task task) {
+  auto [sender, receiver] = make_ui_channel();
+  ASSERT_TRUE(runtime.spawn([task = std::move(task), sender]() mutable { task(sender); }));
+  ASSERT_TRUE(runtime.wait_idle(60s));
+  auto message = receiver.try_receive();
+  ASSERT_TRUE(message.has_value());
+  ASSERT_TRUE(message->is<UiMessage::Unlocked>());
+}
+
+TEST(VaultMemoryScan, NoPartOfThePhraseOutlivesRestoreUnlockAndLock) {
+  testing::TempDataDir data_dir;
+  TaskRuntime runtime(2);
+  // The phrase is made where it leaves nothing behind; the test keeps only
+  // its masked pieces.
+  std::vector<MaskedNeedle> needles;
+  auto phrase = std::make_shared<SecretString>(run_on_wiped_stack([&needles] {
+    const SecretString listed = accented_phrase();
+    SecretString typed = with_ascii_capitals(listed);
+    needles = needles_of(listed, typed);
+    return typed;
+  }));
+  ASSERT_FALSE(find_in_memory(needles).empty()) << "the scan does not see the phrase it holds";
+
+  run_and_lock(runtime, [phrase](UiSender sender) {
+    restore_vault_task("Principal", std::move(*phrase), SecretString("mot de passe"), std::move(sender));
+  });
+  phrase.reset();
+  run_and_lock(runtime, [](UiSender sender) {
+    unlock_task("Principal", SecretString("mot de passe"), std::move(sender));
+  });
+
+  const std::vector<std::string> found = find_in_memory(needles);
+  EXPECT_TRUE(found.empty()) << found.size() << " copies, the first: " << found.front();
+  for (const auto& where : found) std::printf("%s\n", where.c_str());
+}
+
+}  // namespace
+}  // namespace orbanite::vault
