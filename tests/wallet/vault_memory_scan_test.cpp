@@ -196,11 +196,11 @@ void run_and_lock(TaskRuntime& runtime, Task task) {
   ASSERT_TRUE(message->is<UiMessage::Unlocked>());
 }
 
-TEST(VaultMemoryScan, NoPartOfThePhraseOutlivesRestoreUnlockAndLock) {
+TEST(VaultMemoryScan, NoPartOfThePhraseOrPasswordOutlivesRestoreUnlockAndLock) {
   testing::TempDataDir data_dir;
   TaskRuntime runtime(2);
-  // The phrase is made where it leaves nothing behind; the test keeps only
-  // its masked pieces.
+  // The phrase and the password are made where they leave nothing behind;
+  // the test keeps only masked pieces of them.
   std::vector<MaskedNeedle> needles;
   auto phrase = std::make_shared<SecretString>(run_on_wiped_stack([&needles] {
     const SecretString listed = accented_phrase();
@@ -208,14 +208,28 @@ TEST(VaultMemoryScan, NoPartOfThePhraseOutlivesRestoreUnlockAndLock) {
     needles = needles_of(listed, typed);
     return typed;
   }));
+  // Short, so that it lives in the strings' own buffers; unmasked at run time.
+  constexpr std::array<std::uint8_t, 11> kMaskedPassword = {0x2c, 0x6e, 0x21, 0x37, 0x3f, 0x2a, 0x6d,
+                                                            0x2d, 0x6b, 0x61, 0x2a};
+  const auto password = [&kMaskedPassword] {
+    return std::make_shared<SecretString>(run_on_wiped_stack([&kMaskedPassword] {
+      SecretString made;
+      made.mutable_str().reserve(kMaskedPassword.size());
+      for (const std::uint8_t byte : kMaskedPassword) made.mutable_str().push_back(static_cast<char>(byte ^ kMask));
+      return made;
+    }));
+  };
+  // From its second character: emptying a string overwrites only the first.
+  needles.push_back(MaskedNeedle{"password", {kMaskedPassword.begin() + 1, kMaskedPassword.end()}});
   ASSERT_FALSE(find_in_memory(needles).empty()) << "the scan does not see the phrase it holds";
 
-  run_and_lock(runtime, [phrase](UiSender sender) {
-    restore_vault_task("Principal", std::move(*phrase), SecretString("mot de passe"), std::move(sender));
+  // As the launcher hands them to the tasks.
+  run_and_lock(runtime, [phrase, secret = password()](UiSender sender) {
+    restore_vault_task("Principal", std::move(*phrase), std::move(*secret), std::move(sender));
   });
   phrase.reset();
-  run_and_lock(runtime, [](UiSender sender) {
-    unlock_task("Principal", SecretString("mot de passe"), std::move(sender));
+  run_and_lock(runtime, [secret = password()](UiSender sender) {
+    unlock_task("Principal", std::move(*secret), std::move(sender));
   });
 
   const std::vector<std::string> found = find_in_memory(needles);
