@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/support/temp_data_dir.h"
@@ -22,6 +23,11 @@ TEST(ProcessExit, WhileVaultTasksRunEndsCleanly) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // The probe ends with its runtime and tasks alive on purpose: no leak
+      // report in sanitizer builds.
+      const char* options = std::getenv("ASAN_OPTIONS");
+      const std::string with_leaks_off = std::string(options ? options : "") + (options ? ":" : "") + "detect_leaks=0";
+      ::setenv("ASAN_OPTIONS", with_leaks_off.c_str(), 1);
       ::execl(ORBANITE_EXIT_PROBE, ORBANITE_EXIT_PROBE, static_cast<char*>(nullptr));
       ::_exit(127);
     }

@@ -2,19 +2,16 @@
 // phrase is left in the process's writable memory: not in the heap, not on
 // the stacks of the finished worker threads.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/memory_scan.h"
 #include "tests/support/temp_data_dir.h"
 #include "wallet/runtime/task_runtime.h"
 #include "wallet/runtime/ui_channel.h"
@@ -28,22 +25,10 @@ namespace orbanite::vault {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The test must not hold the text it looks for: it keeps each needle masked
-// and unmasks byte by byte while comparing.
-constexpr std::uint8_t kMask = 0x5a;
-
-struct MaskedNeedle {
-  std::string name;
-  std::vector<std::uint8_t> masked;
-};
-
-MaskedNeedle mask(std::string name, const std::uint8_t* bytes, std::size_t size) {
-  MaskedNeedle needle{std::move(name), {}};
-  needle.masked.reserve(size);
-  for (std::size_t i = 0; i < size; ++i) needle.masked.push_back(bytes[i] ^ kMask);
-  return needle;
-}
+using testing::find_in_memory;
+using testing::kMask;
+using testing::mask;
+using testing::MaskedNeedle;
 
 void add_utf8_and_utf16(std::vector<MaskedNeedle>& needles, const std::string& label, std::string_view piece) {
   needles.push_back(mask(label + " UTF-8", reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
@@ -129,59 +114,6 @@ SecretString with_ascii_capitals(const SecretString& phrase) {
   for (char& c : typed.mutable_str())
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return typed;
-}
-
-bool matches_at(const std::uint8_t* memory, const MaskedNeedle& needle) {
-  for (std::size_t k = 0; k < needle.masked.size(); ++k)
-    if ((memory[k] ^ kMask) != needle.masked[k]) return false;
-  return true;
-}
-
-// Where a needle lies in the private writable mappings of the process (heap,
-// thread stacks, anonymous memory), read through /proc/self/mem so that
-// nothing here touches memory the sanitizers guard.
-std::vector<std::string> find_in_memory(const std::vector<MaskedNeedle>& needles) {
-  std::vector<std::string> found;
-  std::ifstream maps("/proc/self/maps");
-  const int memory = ::open("/proc/self/mem", O_RDONLY);
-  if (memory < 0) {
-    found.push_back("/proc/self/mem unreadable");
-    return found;
-  }
-  std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
-  constexpr std::size_t kOverlap = 256;
-  std::string line;
-  while (std::getline(maps, line)) {
-    std::istringstream fields(line);
-    std::string range, permissions, offset, device, inode, path;
-    fields >> range >> permissions >> offset >> device >> inode;
-    std::getline(fields >> std::ws, path);
-    if (permissions.size() < 4 || permissions[0] != 'r' || permissions[1] != 'w' || permissions[3] != 'p') continue;
-    if (!path.empty() && path != "[heap]" && path != "[stack]" && path.rfind("[anon", 0) != 0) continue;
-    const std::uintptr_t start = std::stoull(range.substr(0, range.find('-')), nullptr, 16);
-    const std::uintptr_t end = std::stoull(range.substr(range.find('-') + 1), nullptr, 16);
-    if (end - start > (std::uintptr_t{1} << 30)) continue;  // sanitizer shadow and reserves
-    for (std::uintptr_t at = start; at < end;) {
-      const std::size_t want = std::min<std::uintptr_t>(chunk.size(), end - at);
-      const ssize_t got = ::pread(memory, chunk.data(), want, static_cast<off_t>(at));
-      if (got <= 0) break;
-      const auto size = static_cast<std::size_t>(got);
-      for (const auto& needle : needles) {
-        if (size < needle.masked.size()) continue;
-        for (std::size_t i = 0; i + needle.masked.size() <= size; ++i) {
-          if ((chunk[i] ^ kMask) == needle.masked[0] && matches_at(chunk.data() + i, needle)) {
-            std::ostringstream where;
-            where << needle.name << " at 0x" << std::hex << (at + i) << " in " << line;
-            found.push_back(where.str());
-          }
-        }
-      }
-      at += size > kOverlap && size == want && at + size < end ? size - kOverlap : size;
-    }
-  }
-  ::close(memory);
-  std::fill(chunk.begin(), chunk.end(), 0);
-  return found;
 }
 
 // Runs one vault task as the program does, on a thread of the runtime, and

@@ -2,9 +2,9 @@
 //
 // Phrase checking, ICU's cleaning and the key derivation leave words of the
 // phrase in local buffers, of this code and of the libraries it calls. On an
-// ordinary thread those bytes stay in the stack after the work is done (the
-// stacks of finished threads are kept for reuse); here the stack is a private
-// mapping that is wiped and released once the work returns.
+// ordinary thread those bytes stay below the stack pointer as long as the
+// thread lives, and partly in the stack it leaves for reuse; here the stack is
+// a private mapping that is wiped and released once the work returns.
 #pragma once
 
 #include <exception>
