@@ -75,5 +75,4 @@ std::vector<std::string> find_in_memory(const std::vector<MaskedNeedle>& needles
   return found;
 }
 
-
 }  // namespace orbanite::testing

@@ -179,7 +179,8 @@ TEST_F(WalletListTest, TidyRemovesOnlyUnheldTemporariesAndNeverFollowsLinks) {
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
   tidy_wallet_folder();
-  EXPECT_THAT(temporaries_in(data_dir_.wallet_folder()), UnorderedElementsAre(".orbanite-held01.tmp", ".orbanite-Link01.tmp"));
+  EXPECT_THAT(temporaries_in(data_dir_.wallet_folder()),
+              UnorderedElementsAre(".orbanite-held01.tmp", ".orbanite-Link01.tmp"));
   EXPECT_EQ(data_dir_.wallet_file(".orbanite-long123.tmp"), "autre nom");
   EXPECT_EQ(data_dir_.wallet_file("orbanite-Ab12Cd.tmp"), "autre nom");
   EXPECT_TRUE(fs::exists(outside));

@@ -338,8 +338,8 @@ TEST_F(NodeRequestTest, IncompleteHeadOrBrokenFramingIsTheRoutingError) {
       {"reset inside the head", "HTTP/1.1 200 OK\r\nContent-Ty", testing::ScriptedEnd::Reset},
       {"2 MiB of headers", huge_head, testing::ScriptedEnd::Close},
       {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n{\"a\":1}", testing::ScriptedEnd::Close},
-      {"reset inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"blocks\":",
-       testing::ScriptedEnd::Reset},
+      {"reset inside the body",
+       "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"blocks\":", testing::ScriptedEnd::Reset},
       {"broken chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n",
        testing::ScriptedEnd::Close},
   };
@@ -360,8 +360,8 @@ TEST_F(NodeRequestTest, IncompleteHeadOrBrokenFramingIsTheRoutingError) {
 TEST_F(NodeRequestTest, BodyStoppedAfterACompleteHeadIsTheEmptyText) {
   const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"blocks\":";
   const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{\"a\":";
-  for (const auto& [raw, end] : {std::pair{head, testing::ScriptedEnd::Stall},
-                                 std::pair{chunked, testing::ScriptedEnd::Close}}) {
+  for (const auto& [raw, end] :
+       {std::pair{head, testing::ScriptedEnd::Stall}, std::pair{chunked, testing::ScriptedEnd::Close}}) {
     const testing::ScriptedServer scripted(raw, end);
     relay_entry(scripted.host() + ":relay", remote.relay_public_key_hex());
     const auto got = node_request("GET", "/info");

@@ -27,10 +27,10 @@ TEST(BodyText, DecodesWithTheDeclaredCharsetAndUtf8Otherwise) {
       {"caf\xE9", "", "caf" + kFffd},
       {"", "text/plain; charset=ISO-8859-1", ""},
       {std::string("c\0a\0f\0\xE9\0", 8), "text/plain; charset=UTF-16LE", "caf\xC3\xA9"},
-      {std::string("\xFF\xFE" "c\0\xE9\0", 6), "text/plain; charset=UTF-16", "c\xC3\xA9"},
+      {"\xFF\xFE" + std::string("c\0\xE9\0", 4), "text/plain; charset=UTF-16", "c\xC3\xA9"},  // with a BOM
       {std::string("\0c\xD8\x3D\xDE\x00", 6), "text/plain; charset=UTF-16BE", "c\xF0\x9F\x98\x80"},
       {std::string("\0c\xD8\x3D\0d", 6), "text/plain; charset=UTF-16BE", "c" + kFffd + "d"},  // lone surrogate
-      {std::string("c\0\xE9", 3), "text/plain; charset=UTF-16LE", "c" + kFffd},  // odd byte at the end
+      {std::string("c\0\xE9", 3), "text/plain; charset=UTF-16LE", "c" + kFffd},               // odd byte at the end
       {"\x82\xA0", "text/plain; charset=Shift_JIS", "\xE3\x81\x82"},
       {"a\x82", "text/plain; charset=Shift_JIS", "a" + kFffd},  // lead byte cut at the end
       {"\xA4\xA2", "text/plain; charset=EUC-JP", "\xE3\x81\x82"},

@@ -141,8 +141,8 @@ TEST(VaultMemoryScan, NoPartOfThePhraseOrPasswordOutlivesRestoreUnlockAndLock) {
     return typed;
   }));
   // Short, so that it lives in the strings' own buffers; unmasked at run time.
-  constexpr std::array<std::uint8_t, 11> kMaskedPassword = {0x2c, 0x6e, 0x21, 0x37, 0x3f, 0x2a, 0x6d,
-                                                            0x2d, 0x6b, 0x61, 0x2a};
+  constexpr std::array<std::uint8_t, 11> kMaskedPassword = {0x2c, 0x6e, 0x21, 0x37, 0x3f, 0x2a,
+                                                            0x6d, 0x2d, 0x6b, 0x61, 0x2a};
   const auto password = [&kMaskedPassword] {
     return std::make_shared<SecretString>(run_on_wiped_stack([&kMaskedPassword] {
       SecretString made;

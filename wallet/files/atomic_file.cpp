@@ -1,6 +1,7 @@
 #include "wallet/files/atomic_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "wallet/error/app_error.h"
 
@@ -87,8 +90,7 @@ std::error_code write_through_temporary(const std::filesystem::path& path, ByteV
   ::flock(fd.get(), LOCK_EX);
 
   std::error_code error;
-  if (::fchmod(fd.get(), mode) != 0 || !write_all(fd.get(), content.data(), content.size()) ||
-      ::fsync(fd.get()) != 0) {
+  if (::fchmod(fd.get(), mode) != 0 || !write_all(fd.get(), content.data(), content.size()) || ::fsync(fd.get()) != 0) {
     error = last_error();
   }
   if (!error) {
@@ -163,7 +165,8 @@ bool is_refused_file(const std::error_code& error) {
 }
 
 Result<void> write_text_file(const std::filesystem::path& path, std::string_view content, mode_t mode) {
-  if (FileStatus written = write_file_atomically(path, content, mode); !written) return fail(os_error_text(written.error()));
+  if (FileStatus written = write_file_atomically(path, content, mode); !written)
+    return fail(os_error_text(written.error()));
   return {};
 }
 
@@ -194,7 +197,8 @@ void sweep_stale_temporaries(const std::filesystem::path& folder) {
   }
   ::closedir(entries);
   for (const std::string& name : names) {
-    FileDescriptor fd(::openat(folder_fd.get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    FileDescriptor fd(
+        ::openat(folder_fd.get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid()) continue;  // gone, or a link
     struct stat opened {};
     if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;

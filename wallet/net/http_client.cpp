@@ -117,8 +117,10 @@ std::size_t write_answer(char* data, std::size_t size, std::size_t count, void* 
 std::size_t read_header_line(char* data, std::size_t size, std::size_t count, void* user) {
   auto* complete = static_cast<bool*>(user);
   const std::string_view line(data, size * count);
-  if (line.starts_with("HTTP/")) *complete = false;
-  else if (line == "\r\n" || line == "\n") *complete = true;
+  if (line.starts_with("HTTP/"))
+    *complete = false;
+  else if (line == "\r\n" || line == "\n")
+    *complete = true;
   return size * count;
 }
 

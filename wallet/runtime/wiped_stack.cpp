@@ -48,8 +48,8 @@ void run(void (*call)(void*), void* context) {
   const std::size_t page = page_size > 0 ? static_cast<std::size_t>(page_size) : 4096;
   // One guard page below the stack, as ordinary thread stacks have.
   const std::size_t mapped = kStackBytes + page;
-  void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
-                         -1, 0);
+  void* mapping =
+      ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
   if (mapping == MAP_FAILED) return call(context);
   auto* base = static_cast<unsigned char*>(mapping);
   unsigned char* stack = base + page;
