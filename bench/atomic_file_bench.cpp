@@ -33,7 +33,7 @@ void BM_AtomicWrite(benchmark::State& state) {
   const std::string content(static_cast<std::size_t>(state.range(0)), 'a');
   const fs::path target = bench_folder() / "atomic.cache";
   for (auto _ : state) {
-    if (orbanite::write_file_atomically(target, std::string_view(content))) state.SkipWithError("write failed");
+    if (!orbanite::write_file_atomically(target, std::string_view(content))) state.SkipWithError("write failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }

@@ -1,6 +1,7 @@
 // Costs of the node transport that grow with the request or the answer:
 // sealing a body in the onion layer, and turning a large answer into text.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <string>
 
@@ -37,6 +38,22 @@ void BM_DecodeUtf8Answer(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(answer.size()));
 }
 BENCHMARK(BM_DecodeUtf8Answer)->Unit(benchmark::kMillisecond);
+
+// A large answer declared in another charset, converted piecewise into the
+// text. The counter is the process's peak resident size after the run.
+void BM_DecodeLatin1Answer(benchmark::State& state) {
+  std::string answer;
+  while (answer.size() < (std::size_t{64} << 20)) answer += "{\"memo\":\"d\xE9j\xE0 vu\"},";
+  for (auto _ : state) {
+    std::string copy = answer;
+    benchmark::DoNotOptimize(decode_body_text(std::move(copy), "application/json; charset=ISO-8859-1"));
+  }
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(answer.size()));
+}
+BENCHMARK(BM_DecodeLatin1Answer)->Unit(benchmark::kMillisecond);
 
 void BM_ConsoleExcerptOfLargeBody(benchmark::State& state) {
   const std::string body(8u << 20, 'e');

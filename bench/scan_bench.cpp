@@ -315,7 +315,7 @@ void BM_WholeListRewrite(benchmark::State& state) {
   const fs::path copy = b.root / "rewrite.json";
   for (auto _ : state) {
     const std::string text = b.view.to_json();
-    if (write_file_atomically(copy, text)) state.SkipWithError("write failed");
+    if (!write_file_atomically(copy, text).ok()) state.SkipWithError("write failed");
   }
   fs::remove(copy);
   state.counters["bytes_written"] = static_cast<double>(b.file_bytes);
@@ -330,9 +330,9 @@ void BM_WholeListReparse(benchmark::State& state) {
     malloc_trim(0);
     reset_peak_rss();
     const std::uint64_t base = peak_rss_bytes();
-    std::string text;
-    if (read_whole_file(b.chain_path, text)) state.SkipWithError("read failed");
-    auto entries = json::read_json_array(text);
+    FileContent text = read_whole_file(b.chain_path, kMaxChainFileBytes);
+    if (!text) state.SkipWithError("read failed");
+    auto entries = json::read_json_array(text ? *text : std::string());
     if (!entries) state.SkipWithError("parse failed");
     std::size_t reads = 0;
     for (const json::Value& entry : *entries) {

@@ -44,6 +44,7 @@ std::array<float, 4> DesktopApp::background_color(const ImGuiStyle&) const {
 }
 
 std::unique_ptr<DesktopApp> create_app(gui::CreationContext&, std::unique_ptr<TaskLauncher> launcher) {
+  tidy_wallet_folder();
   std::vector<std::string> wallets = list_wallets();
   const bool no_wallet = wallets.empty();
   if (no_wallet) (void)set_active_wallet(kDefaultWalletName);

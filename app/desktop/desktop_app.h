@@ -37,7 +37,8 @@ class DesktopApp final : public gui::AppHooks {
   WalletApp app_;
 };
 
-// Lists the wallets (migrating the older files first) and builds the state:
+// Tidies the wallet folder, lists the wallets (migrating the older files
+// first) and builds the state:
 // the picker when a wallet exists, else "Principal" made current and the
 // welcome screen. The fonts were registered by the shell.
 std::unique_ptr<DesktopApp> create_app(gui::CreationContext& context, std::unique_ptr<TaskLauncher> launcher);

@@ -21,8 +21,9 @@ void merge_swap_secrets_file(WalletApp& app) {
   if (!path) return;
   // The file reader sizes its buffer once and wipes its own scratch, so no
   // copy of the secrets is left behind in freed memory.
-  std::string text;
-  if (read_whole_file(path.value(), text)) return;
+  FileContent read = read_whole_file(path.value(), kMaxSwapFileBytes);
+  if (!read) return;
+  std::string& text = read.value();
   // Not an object of texts: the whole file is passed over.
   auto secrets = read_swap_secrets(text);
   secure_wipe(text.data(), text.size());

@@ -16,7 +16,10 @@ using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
 
 // Overwrites memory so that the compiler cannot drop the write.
-void secure_wipe(void* data, std::size_t size);
+void secure_wipe(void* data, std::size_t size) noexcept;
+// Overwrites the whole storage of `text`, its unused capacity and the
+// in-object buffer of short strings included, then empties it.
+void secure_wipe(std::string& text) noexcept;
 
 inline ByteView as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -66,16 +69,18 @@ class SecretBytes {
 };
 
 // A std::string that wipes itself: for passwords, phrases and decrypted JSON.
+// Its whole storage is wiped, not only the characters in use: a short text
+// lives in the string's own buffer, which a move copies and leaves behind.
 class SecretString {
  public:
   SecretString() = default;
   explicit SecretString(std::string_view text) : text_(text) {}
-  SecretString(SecretString&& other) noexcept : text_(std::move(other.text_)) { other.text_.clear(); }
+  SecretString(SecretString&& other) noexcept : text_(std::move(other.text_)) { other.wipe(); }
   SecretString& operator=(SecretString&& other) noexcept {
     if (this != &other) {
       wipe();
       text_ = std::move(other.text_);
-      other.text_.clear();
+      other.wipe();
     }
     return *this;
   }
@@ -84,11 +89,10 @@ class SecretString {
   ~SecretString() { wipe(); }
 
   SecretString clone() const { return SecretString(text_); }
-  void wipe() {
-    secure_wipe(text_.data(), text_.size());
-    text_.clear();
-  }
+  void wipe() { secure_wipe(text_); }
   const std::string& str() const { return text_; }
+  // For building the text in place: reserve its full size first, since
+  // growing it would free the old storage unwiped.
   std::string& mutable_str() { return text_; }
   std::string_view view() const { return text_; }
   bool empty() const { return text_.empty(); }

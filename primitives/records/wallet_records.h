@@ -80,9 +80,9 @@ struct WalletKeys {
   // Overwrites the three secret texts, their whole buffers included, and
   // empties them.
   void wipe_secrets() noexcept {
-    wipe_text(mnemonic);
-    wipe_text(master_seed_hex);
-    wipe_text(kyber_secret_hex);
+    secure_wipe(mnemonic);
+    secure_wipe(master_seed_hex);
+    secure_wipe(kyber_secret_hex);
   }
 
   std::string to_json() const;
@@ -91,15 +91,6 @@ struct WalletKeys {
   static Result<WalletKeys> from_json_value(const json::Value& value);
 
   bool operator==(const WalletKeys&) const = default;
-
- private:
-  static void wipe_text(std::string& text) noexcept {
-    // The bytes past size() (a shrunk or moved-from string) may hold secret
-    // residue too: wipe the whole capacity.
-    text.resize(text.capacity());
-    secure_wipe(text.data(), text.size());
-    text.clear();
-  }
 };
 
 using TextMap = std::unordered_map<std::string, std::string>;

@@ -466,6 +466,8 @@ std::string SilentServer::host() const { return "127.0.0.1:" + std::to_string(po
 struct ScriptedServer::Loop {
   int socket = -1;
   std::string raw_answer;
+  ScriptedEnd end = ScriptedEnd::Close;
+  std::vector<int> stalled;  // the loop thread's own; closed on destruction
   std::atomic<bool> stopping{false};
   std::atomic<std::size_t> connections{0};
   std::thread thread;
@@ -494,13 +496,22 @@ struct ScriptedServer::Loop {
         if (put <= 0) break;
         sent += static_cast<std::size_t>(put);
       }
+      if (end == ScriptedEnd::Stall) {
+        stalled.push_back(connection);
+        continue;
+      }
+      if (end == ScriptedEnd::Reset) {
+        const linger abort{1, 0};
+        setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      }
       close(connection);
     }
   }
 };
 
-ScriptedServer::ScriptedServer(std::string raw_answer) : loop_(std::make_unique<Loop>()) {
+ScriptedServer::ScriptedServer(std::string raw_answer, ScriptedEnd end) : loop_(std::make_unique<Loop>()) {
   loop_->raw_answer = std::move(raw_answer);
+  loop_->end = end;
   loop_->socket = socket(AF_INET, SOCK_STREAM, 0);
   if (loop_->socket < 0) throw std::runtime_error("no socket");
   sockaddr_in address{};
@@ -522,6 +533,7 @@ ScriptedServer::~ScriptedServer() {
   loop_->stopping = true;
   shutdown(loop_->socket, SHUT_RDWR);  // wakes the blocked accept
   loop_->thread.join();
+  for (const int connection : loop_->stalled) close(connection);
   close(loop_->socket);
 }
 

@@ -148,12 +148,20 @@ void use_fake_remote(FakeRemote& remote, std::chrono::milliseconds request_timeo
 bool is_loopback_url(std::string_view url);
 bool is_loopback_address(const sockaddr* address);
 
+// What a ScriptedServer does once its bytes are sent.
+enum class ScriptedEnd {
+  Close,  // closes the connection
+  Stall,  // keeps it open, silent, until the server is destroyed
+  Reset,  // aborts it with a TCP reset
+};
+
 // A loopback server that reads each request's head and answers every
-// connection with the same raw bytes, then closes it: for answers no real
-// server library would send (a body cut short, a broken status line).
+// connection with the same raw bytes, then ends it as told: for answers no
+// real server library would send (a body cut short, a broken status line, a
+// head that never ends).
 class ScriptedServer {
  public:
-  explicit ScriptedServer(std::string raw_answer);
+  explicit ScriptedServer(std::string raw_answer, ScriptedEnd end = ScriptedEnd::Close);
   ~ScriptedServer();
   ScriptedServer(const ScriptedServer&) = delete;
   ScriptedServer& operator=(const ScriptedServer&) = delete;

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -162,6 +168,29 @@ TEST_F(ChainFileTest, AChangeOnDiskIsNoticed) {
   EXPECT_TRUE(chain_file_unchanged(path, loaded.file));
   write_file(path, whole_list_text({entry_text(1), entry_text(2)}));
   EXPECT_FALSE(chain_file_unchanged(path, loaded.file));
+}
+
+}  // namespace
+}  // namespace orbanite
+
+namespace orbanite {
+namespace {
+
+// A FIFO in the chain file's place must not hold the sync up: it reads as
+// no list, and the next download replaces it with a real file.
+TEST(ChainFileRead, AFifoInTheFilesPlaceReadsAsNoListAtOnce) {
+  testing::TempDataDir data_dir;
+  std::filesystem::create_directories(data_dir.wallet_folder());
+  const auto path = data_dir.wallet_folder() / "Principal_chain.json";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  auto loaded = std::async(std::launch::async, [&] { return load_chain_file(path).view.size(); });
+  if (loaded.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    // Let the stuck reader go before failing.
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    FAIL() << "the read blocked";
+  }
+  EXPECT_EQ(loaded.get(), 0u);
 }
 
 }  // namespace

@@ -3,10 +3,19 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "tests/support/temp_data_dir.h"
+#include "wallet/files/atomic_file.h"
 #include "wallet/files/wallet_paths.h"
 
 namespace orbanite {
@@ -116,6 +125,88 @@ TEST_F(WalletListTest, LegacyMigrationNarrowsFilesButNotTheTargetsOfLinks) {
   EXPECT_TRUE(fs::is_symlink(data_dir_.wallet_folder() / "Principal.wots"));
   ASSERT_EQ(::stat(outside.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 0777;
+}
+
+std::vector<std::string> temporaries_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (is_temporary_file_name(entry.path().filename().string())) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// The files a save leaves behind when the process is killed in the middle:
+// a child saves in a loop until it is killed with SIGKILL.
+TEST_F(WalletListTest, TidyRemovesTheTemporariesOfASaveKilledMidWrite) {
+  ASSERT_TRUE(ensure_wallet_folder().ok());
+  const fs::path target = data_dir_.wallet_folder() / "Principal.cache";
+  std::size_t left = 0;
+  for (int attempt = 0; attempt < 20 && left == 0; ++attempt) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const std::string content(std::size_t{4} << 20, 'c');
+      for (;;) (void)write_file_atomically(target, std::string_view(content));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30 + 10 * attempt));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    left = temporaries_in(data_dir_.wallet_folder()).size();
+  }
+  ASSERT_GT(left, 0u) << "no save was caught in the middle";
+
+  tidy_wallet_folder();
+  EXPECT_THAT(temporaries_in(data_dir_.wallet_folder()), IsEmpty());
+}
+
+TEST_F(WalletListTest, TidyRemovesOnlyUnheldTemporariesAndNeverFollowsLinks) {
+  data_dir_.put_wallet_file(".orbanite-Ab12Cd.tmp", "copie du cache");
+  data_dir_.put_wallet_file(".orbanite-held01.tmp", "sauvegarde en cours");
+  data_dir_.put_wallet_file(".orbanite-long123.tmp", "autre nom");
+  data_dir_.put_wallet_file("orbanite-Ab12Cd.tmp", "autre nom");
+  const fs::path outside = data_dir_.root() / "ailleurs.tmp";
+  std::ofstream(outside) << "hors du dossier";
+  fs::create_symlink(outside, data_dir_.wallet_folder() / ".orbanite-Link01.tmp");
+  // A save in progress holds its temporary locked.
+  const int held = ::open((data_dir_.wallet_folder() / ".orbanite-held01.tmp").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  tidy_wallet_folder();
+  EXPECT_THAT(temporaries_in(data_dir_.wallet_folder()),
+              UnorderedElementsAre(".orbanite-held01.tmp", ".orbanite-Link01.tmp"));
+  EXPECT_EQ(data_dir_.wallet_file(".orbanite-long123.tmp"), "autre nom");
+  EXPECT_EQ(data_dir_.wallet_file("orbanite-Ab12Cd.tmp"), "autre nom");
+  EXPECT_TRUE(fs::exists(outside));
+  ::close(held);
+
+  data_dir_.put_wallet_file(".orbanite-Zz99zz.tmp", "copie des secrets");
+  ASSERT_TRUE(delete_wallet("Principal").ok());
+  EXPECT_THAT(temporaries_in(data_dir_.wallet_folder()), UnorderedElementsAre(".orbanite-Link01.tmp"));
+}
+
+// Files written by an older version, or by hand, may be open to others.
+TEST_F(WalletListTest, TidyNarrowsTheFilesOfTheFolderButNotTheTargetsOfLinks) {
+  for (const char* name : {"Principal.vault", "Principal.wots", "Principal.cache", "active_swaps_cache.json"}) {
+    data_dir_.put_wallet_file(name, "x");
+    ::chmod((data_dir_.wallet_folder() / name).c_str(), 0644);
+  }
+  const fs::path outside = data_dir_.root() / "sauvegarde.cache";
+  std::ofstream(outside) << "x";
+  ::chmod(outside.c_str(), 0644);
+  fs::create_symlink(outside, data_dir_.wallet_folder() / "Lien.cache");
+
+  tidy_wallet_folder();
+  for (const char* name : {"Principal.vault", "Principal.wots", "Principal.cache", "active_swaps_cache.json"})
+    EXPECT_EQ(mode_of(data_dir_.wallet_folder() / name), 0600u) << name;
+  EXPECT_EQ(mode_of(outside), 0644u);
+  EXPECT_TRUE(fs::is_symlink(data_dir_.wallet_folder() / "Lien.cache"));
 }
 
 TEST_F(WalletListTest, DeleteRemovesTheSixFilesOfThatWalletOnly) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include "tests/support/temp_data_dir.h"
 #include "wallet/files/active_wallet.h"
@@ -37,6 +42,24 @@ TEST_F(WotsIndexFileTest, LoadGivesTheLargerOfTheGivenAndTheStoredIndex) {
 TEST_F(WotsIndexFileTest, LoadWithoutFileOrFolderGivesTheGivenIndex) {
   EXPECT_EQ(load_wots_index("Principal", 8), 8u);
   EXPECT_EQ(load_wots_index("../x", 8), 8u);
+}
+
+// The index is read on the frame: a FIFO in its place must not block it.
+TEST_F(WotsIndexFileTest, LoadGivesTheGivenIndexAtOnceForAFifoOrAHugeFile) {
+  ASSERT_TRUE(vault_path("Principal").ok());
+  const fs::path index = data_dir_.wallet_folder() / "Principal.wots";
+  ASSERT_EQ(::mkfifo(index.c_str(), 0600), 0);
+  auto loaded = std::async(std::launch::async, [] { return load_wots_index("Principal", 6); });
+  if (loaded.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    const int writer = ::open(index.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    FAIL() << "the load blocked on the FIFO";
+  }
+  EXPECT_EQ(loaded.get(), 6u);
+
+  fs::remove(index);
+  data_dir_.put_wallet_file("Principal.wots", std::string(4096, ' ') + "12");
+  EXPECT_EQ(load_wots_index("Principal", 6), 6u);
 }
 
 TEST_F(WotsIndexFileTest, SaveWritesBareDigitsInAPrivateFile) {

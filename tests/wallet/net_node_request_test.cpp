@@ -322,6 +322,54 @@ TEST_F(NodeRequestTest, AnswerWithoutAStatusLineIsATransportError) {
   }
 }
 
+// A head that never completes, or framing that cannot be read, is no answer:
+// the routing error, never a 2xx with the empty text.
+TEST_F(NodeRequestTest, IncompleteHeadOrBrokenFramingIsTheRoutingError) {
+  std::string huge_head = "HTTP/1.1 200 OK\r\n";
+  while (huge_head.size() < (std::size_t{2} << 20)) huge_head += "X-Fill: " + std::string(1000, 'a') + "\r\n";
+  huge_head += "Content-Length: 2\r\n\r\n{}";
+  const struct {
+    std::string name;
+    std::string raw;
+    testing::ScriptedEnd end;
+  } cases[] = {
+      {"status line then silence", "HTTP/1.1 200 OK\r\n", testing::ScriptedEnd::Stall},
+      {"status line then close", "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n", testing::ScriptedEnd::Close},
+      {"reset inside the head", "HTTP/1.1 200 OK\r\nContent-Ty", testing::ScriptedEnd::Reset},
+      {"2 MiB of headers", huge_head, testing::ScriptedEnd::Close},
+      {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n{\"a\":1}", testing::ScriptedEnd::Close},
+      {"reset inside the body",
+       "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"blocks\":", testing::ScriptedEnd::Reset},
+      {"broken chunk size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n",
+       testing::ScriptedEnd::Close},
+  };
+  for (const auto& c : cases) {
+    const testing::ScriptedServer scripted(c.raw, c.end);
+    relay_entry(scripted.host() + ":relay", remote.relay_public_key_hex());
+    ::testing::internal::CaptureStdout();
+    const auto got = node_request("POST", "/send_tx", std::string_view("{}"));
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(got) << c.name << ": " << *got;
+    EXPECT_EQ(got.error(), kRoutingError) << c.name;
+    EXPECT_NE(console.find("Erreur de connexion brute avec seed.orba"), std::string::npos) << c.name << console;
+  }
+}
+
+// After a complete head, a body that stops coming (closed early, or silent
+// until the timeout) is read as the empty text.
+TEST_F(NodeRequestTest, BodyStoppedAfterACompleteHeadIsTheEmptyText) {
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"blocks\":";
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n{\"a\":";
+  for (const auto& [raw, end] :
+       {std::pair{head, testing::ScriptedEnd::Stall}, std::pair{chunked, testing::ScriptedEnd::Close}}) {
+    const testing::ScriptedServer scripted(raw, end);
+    relay_entry(scripted.host() + ":relay", remote.relay_public_key_hex());
+    const auto got = node_request("GET", "/info");
+    ASSERT_TRUE(got) << raw << static_cast<int>(end) << got.error();
+    EXPECT_EQ(*got, "");
+  }
+}
+
 TEST_F(NodeRequestTest, UnreachableRelayIsTheRoutingErrorWithAConsoleLine) {
   const std::uint16_t closed = testing::closed_loopback_port();
   relay_entry("127.0.0.1:" + std::to_string(closed) + ":relay", remote.relay_public_key_hex());

@@ -25,8 +25,41 @@ TEST(BodyText, DecodesWithTheDeclaredCharsetAndUtf8Otherwise) {
       {"caf\xE9", "text/plain; charset=UTF-8", "caf" + kFffd},
       {"caf\xE9", "text/plain; charset=no-such-charset", "caf" + kFffd},
       {"caf\xE9", "", "caf" + kFffd},
+      {"", "text/plain; charset=ISO-8859-1", ""},
+      {std::string("c\0a\0f\0\xE9\0", 8), "text/plain; charset=UTF-16LE", "caf\xC3\xA9"},
+      {"\xFF\xFE" + std::string("c\0\xE9\0", 4), "text/plain; charset=UTF-16", "c\xC3\xA9"},  // with a BOM
+      {std::string("\0c\xD8\x3D\xDE\x00", 6), "text/plain; charset=UTF-16BE", "c\xF0\x9F\x98\x80"},
+      {std::string("\0c\xD8\x3D\0d", 6), "text/plain; charset=UTF-16BE", "c" + kFffd + "d"},  // lone surrogate
+      {std::string("c\0\xE9", 3), "text/plain; charset=UTF-16LE", "c" + kFffd},               // odd byte at the end
+      {"\x82\xA0", "text/plain; charset=Shift_JIS", "\xE3\x81\x82"},
+      {"a\x82", "text/plain; charset=Shift_JIS", "a" + kFffd},  // lead byte cut at the end
+      {"\xA4\xA2", "text/plain; charset=EUC-JP", "\xE3\x81\x82"},
+      {"\xC1\xE2", "text/plain; charset=koi8-r", "\xD0\xB0\xD0\x91"},
+      {"\x81", "text/plain; charset=windows-1252", "\xC2\x81"},  // ICU's round trip for the unassigned byte
   };
   for (const auto& c : cases) EXPECT_EQ(decode_body_text(c.body, c.content_type), c.text) << c.content_type;
+}
+
+// Converted piecewise: sequences that straddle the converter's internal
+// buffers come out whole, and a large answer keeps every character.
+TEST(BodyText, LargeAnswerInAnotherCharsetKeepsEveryCharacter) {
+  std::string body;
+  std::string expected;
+  for (std::size_t i = 0; body.size() < (std::size_t{24} << 20); ++i) {
+    body += i % 3 == 0 ? "\xE9t\xE9 " : "abc ";
+    expected += i % 3 == 0 ? "\xC3\xA9t\xC3\xA9 " : "abc ";
+  }
+  const std::string text = decode_body_text(body, "text/plain; charset=ISO-8859-1");
+  ASSERT_EQ(text.size(), expected.size());
+  EXPECT_TRUE(text == expected);
+
+  std::string japanese;
+  std::string japanese_text;
+  for (int i = 0; i < 100'000; ++i) {
+    japanese += "a\x82\xA0";  // odd offsets: pairs cross every buffer boundary
+    japanese_text += "a\xE3\x81\x82";
+  }
+  EXPECT_TRUE(decode_body_text(japanese, "text/plain; charset=Shift_JIS") == japanese_text);
 }
 
 TEST(BodyText, ReplacesEachMaximalMalformedSubpart) {

@@ -4,8 +4,13 @@
 #include <openssl/evp.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "primitives/aead/aes_gcm.h"
 #include "tests/support/temp_data_dir.h"
@@ -19,6 +24,30 @@ const char* const kWrongPassword = "🏦 Erreur Coffre-Fort : Mot de passe incor
 const char* const kNotUtf8 = "🔒 Erreur Cryptographique : Erreur de décodage UTF-8 post-déchiffrement.";
 
 std::string text_of(const SecretBytes& bytes) { return std::string(as_text(bytes.view())); }
+
+// A vault that is a FIFO, a link to a device or a huge sparse file is
+// refused at once as no vault, without blocking or reading it.
+TEST(VaultFile, OpenRefusesWhatCannotBeAVault) {
+  testing::TempDataDir data_dir;
+  const auto folder = data_dir.wallet_folder();
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(::mkfifo((folder / "Tube.vault").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder / "Zero.vault");
+  std::ofstream(folder / "Creux.vault").close();
+  std::filesystem::resize_file(folder / "Creux.vault", std::uintmax_t{1} << 30);
+  for (const char* wallet : {"Tube", "Zero", "Creux"}) {
+    auto opened = std::async(std::launch::async, [wallet] { return open_vault(wallet, "pw"); });
+    if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // Free the reader blocked in the FIFO's open before failing.
+      const int writer = ::open((folder / "Tube.vault").c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      FAIL() << wallet << ": the open did not return";
+    }
+    const auto result = opened.get();
+    ASSERT_FALSE(result.ok()) << wallet;
+    EXPECT_EQ(result.error(), kCorrupt) << wallet;
+  }
+}
 
 TEST(VaultBytes, LayoutAndRoundTrip) {
   const std::string plaintext = "{\"mnemonic\":\"élève\"}";

@@ -93,10 +93,13 @@ bool chain_file_unchanged(const std::filesystem::path& path, const ChainFileStat
 }
 
 LoadedChain load_chain_file(const std::filesystem::path& path, unsigned threads) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never blocks on a FIFO or a device put in the file's place, and reads
+  // no more than a chain file can hold.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return {};
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_size) > kMaxChainFileBytes) {
     ::close(fd);
     return {};
   }
@@ -287,7 +290,7 @@ std::uint64_t store_chain_entries(const std::filesystem::path& path, ChainFileSt
   // Out of step: the whole list, replacing whatever is there.
   const std::string text = after.to_json();
   state.in_step = false;
-  if (write_file_atomically(path, text)) return 0;  // the file is as it was
+  if (!write_file_atomically(path, text).ok()) return 0;  // the file is as it was
   struct stat info {};
   if (!stat_path(path, info)) {
     state.exists = false;

@@ -18,9 +18,9 @@ namespace orbanite {
 WalletCache load_wallet_cache(std::string_view wallet) {
   auto path = wallet_cache_path(wallet);
   if (!path) return WalletCache{};
-  std::string text;
-  if (read_whole_file(*path, text)) return WalletCache{};
-  auto cache = WalletCache::from_json(text);
+  const FileContent text = read_whole_file(*path, kMaxScanCacheFileBytes);
+  if (!text) return WalletCache{};
+  auto cache = WalletCache::from_json(*text);
   if (!cache) return WalletCache{};
   return std::move(cache).value();
 }

@@ -33,13 +33,6 @@ bool exists_no_follow(const fs::path& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-// Narrows a moved legacy file to its owner. A symbolic link is left alone:
-// chmod would reach the file it points to, wherever that lies.
-void make_private(const fs::path& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::chmod(path.c_str(), kPrivateFileMode);
-}
-
 // The stem the legacy files move to: "Principal" unless one of the names they
 // would take is already used; then the first stem under which none is.
 std::string migration_stem(const fs::path& folder, const std::array<bool, 3>& present) {
@@ -77,7 +70,20 @@ void migrate_legacy_files() {
   for (std::size_t i = 0; i < kLegacyFiles.size(); ++i) {
     if (!present[i]) continue;
     const fs::path target = *folder / (stem + std::string(kLegacyFiles[i].new_suffix));
-    if (!rename_no_replace(*folder / kLegacyFiles[i].old_name, target)) make_private(target);
+    if (rename_no_replace(*folder / kLegacyFiles[i].old_name, target).ok()) narrow_to_owner(target);
+  }
+}
+
+void tidy_wallet_folder() {
+  auto folder = wallet_folder();
+  if (!folder) return;
+  sweep_stale_temporaries(*folder);
+  std::error_code error;
+  fs::directory_iterator entries(*folder, error);
+  if (error) return;
+  for (fs::directory_iterator end; entries != end; entries.increment(error)) {
+    if (error) break;
+    narrow_to_owner(entries->path());
   }
 }
 
@@ -116,6 +122,7 @@ Result<std::string> delete_wallet(std::string_view wallet) {
       left_over += file_name + " (" + os_error_text(errno) + ")";
     }
   }
+  sweep_stale_temporaries(*folder);
   if (!left_over.empty()) {
     return fail("❌ Le portefeuille '" + std::string(wallet) + "' n'a pas pu être entièrement supprimé : " +
                 left_over);

@@ -23,8 +23,15 @@ std::vector<std::string> list_wallets();
 // as a wallet of its own. list_wallets calls it first.
 void migrate_legacy_files();
 
+// Once at start, before the wallet list is first read: removes the temporary
+// files that a process killed mid-save left in the wallet folder (they hold
+// full copies of caches and secrets), and narrows every regular file of the
+// folder to owner-only, as the folder itself is. Links are never followed.
+void tidy_wallet_folder();
+
 // Removes the wallet's six files ("{}.vault", "{}.spends", "{}.wots",
-// "{}.cache", "{}_chain.json", "{}_swap_secrets.json"). Gives
+// "{}.cache", "{}_chain.json", "{}_swap_secrets.json"), and the stale
+// temporary files of the folder, which may be copies of them. Gives
 // "Le portefeuille '{}' a été supprimé." when none is left, or a failure
 // naming each file that could not be removed, with its system error.
 // Fails with "Impossible d'accéder au dossier système." without a data

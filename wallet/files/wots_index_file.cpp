@@ -21,8 +21,8 @@ std::optional<std::uint32_t> parse_wots_index(std::string_view text) {
 Result<void> save_wots_index(std::string_view wallet, std::uint32_t index) {
   auto path = wots_index_path(wallet);
   if (!path) return fail("❌ Index WOTS non enregistré : " + path.error());
-  if (std::error_code error = write_file_atomically(*path, std::to_string(index))) {
-    return fail("❌ Index WOTS non enregistré : " + os_error_text(error));
+  if (const FileStatus written = write_file_atomically(*path, std::to_string(index)); !written) {
+    return fail("❌ Index WOTS non enregistré : " + os_error_text(written.error()));
   }
   return {};
 }
@@ -30,9 +30,9 @@ Result<void> save_wots_index(std::string_view wallet, std::uint32_t index) {
 std::uint32_t load_wots_index(std::string_view wallet, std::uint32_t given) {
   auto path = wots_index_path(wallet);
   if (!path) return given;
-  std::string text;
-  if (read_whole_file(*path, text)) return given;
-  auto stored = parse_wots_index(text);
+  const FileContent text = read_whole_file(*path, kMaxWotsIndexFileBytes);
+  if (!text) return given;
+  auto stored = parse_wots_index(*text);
   if (!stored) return given;
   return *stored > given ? *stored : given;
 }

@@ -2,11 +2,10 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
-#include <unicode/ustring.h>
 
+#include <array>
 #include <cctype>
 #include <memory>
-#include <vector>
 
 #include "primitives/common/text.h"
 
@@ -118,25 +117,35 @@ std::string decode_body_text(std::string body, std::string_view content_type) {
   if (charset.empty() || charset == "utf-8" || charset == "utf8") return utf8_lossy(std::move(body));
 
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(charset.c_str(), &status));
-  if (U_FAILURE(status) || !converter) return utf8_lossy(std::move(body));
+  std::unique_ptr<UConverter, ConverterClose> source(ucnv_open(charset.c_str(), &status));
+  if (U_FAILURE(status) || !source) return utf8_lossy(std::move(body));
   // Malformed input becomes U+FFFD rather than the code page's own substitute.
-  ucnv_setToUCallBack(converter.get(), replace_with_fffd, nullptr, nullptr, nullptr, &status);
-  if (U_FAILURE(status)) return utf8_lossy(std::move(body));
+  ucnv_setToUCallBack(source.get(), replace_with_fffd, nullptr, nullptr, nullptr, &status);
+  std::unique_ptr<UConverter, ConverterClose> utf8(ucnv_open("UTF-8", &status));
+  if (U_FAILURE(status) || !utf8) return utf8_lossy(std::move(body));
 
-  std::vector<UChar> units(body.size() * 2 + 16);
-  const int32_t unit_count = ucnv_toUChars(converter.get(), units.data(), static_cast<int32_t>(units.size()),
-                                           body.data(), static_cast<int32_t>(body.size()), &status);
-  if (U_FAILURE(status)) return utf8_lossy(std::move(body));
-
-  std::string out(static_cast<std::size_t>(unit_count) * 3 + 4, '\0');
-  int32_t written = 0;
-  status = U_ZERO_ERROR;
-  u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &written, units.data(), unit_count, 0xFFFD,
-                     nullptr, &status);
-  if (U_FAILURE(status)) return utf8_lossy(std::move(body));
-  out.resize(static_cast<std::size_t>(written));
-  return out;
+  // Converted straight into the output through small buffers, so a large
+  // answer costs its own size and the text's, not a UTF-16 copy of both.
+  std::string out;
+  out.reserve(body.size());
+  std::array<UChar, 4096> pivot;
+  UChar* pivot_source = pivot.data();
+  UChar* pivot_target = pivot.data();
+  std::array<char, 16384> chunk;
+  const char* next = body.data();
+  const char* const end = body.data() + body.size();
+  bool reset = true;
+  for (;;) {
+    char* target = chunk.data();
+    status = U_ZERO_ERROR;
+    ucnv_convertEx(utf8.get(), source.get(), &target, chunk.data() + chunk.size(), &next, end, pivot.data(),
+                   &pivot_source, &pivot_target, pivot.data() + pivot.size(), reset, true, &status);
+    reset = false;
+    out.append(chunk.data(), static_cast<std::size_t>(target - chunk.data()));
+    if (status == U_BUFFER_OVERFLOW_ERROR) continue;
+    if (U_FAILURE(status)) return utf8_lossy(std::move(body));
+    return out;
+  }
 }
 
 }  // namespace orbanite

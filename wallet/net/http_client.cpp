@@ -112,6 +112,23 @@ std::size_t write_answer(char* data, std::size_t size, std::size_t count, void* 
   return bytes;
 }
 
+// Follows the header block: complete once the blank line after the final
+// status's headers has come (an interim "100 Continue" block starts over).
+std::size_t read_header_line(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* complete = static_cast<bool*>(user);
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/"))
+    *complete = false;
+  else if (line == "\r\n" || line == "\n")
+    *complete = true;
+  return size * count;
+}
+
+// After a complete head, the errors that only say the body stopped coming
+// (the connection closed early, the time ran out). Every other one (a reset,
+// broken chunk framing, a body that does not decode) leaves no answer.
+bool is_body_cut_short(CURLcode code) { return code == CURLE_PARTIAL_FILE || code == CURLE_OPERATION_TIMEDOUT; }
+
 struct ListFree {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -145,6 +162,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   AnswerSink sink;
   sink.limit = max_answer_bytes_;
   char error_text[CURL_ERROR_SIZE] = {0};
+  bool headers_complete = false;
 
   curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(handle, CURLOPT_SHARE, runtime.share);
@@ -157,6 +175,8 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write_answer);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, read_header_line);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &headers_complete);
   if (static_cast<curl_off_t>(max_answer_bytes_) > 0)
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_answer_bytes_));
   if (guard_address.load()) curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_guarded_socket);
@@ -184,6 +204,8 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   const CURLcode code = curl_easy_perform(handle);
   if (sink.overflowed || code == CURLE_FILESIZE_EXCEEDED)
     return fail("réponse trop volumineuse (plus de " + std::to_string(max_answer_bytes_) + " octets)");
+  // The connection may close inside the head without curl calling it an error.
+  if (code == CURLE_OK && !headers_complete) return fail("réponse interrompue avant la fin des en-têtes");
   HttpResponse response;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
   const char* content_type = nullptr;
@@ -192,8 +214,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   if (code != CURLE_OK) {
     std::string description = curl_easy_strerror(code);
     if (error_text[0] != '\0') description += " (" + std::string(error_text) + ")";
-    // No status line yet: the request itself failed.
-    if (response.status == 0) return fail(description);
+    // A head that never completed, or a stream that broke in another way
+    // than stopping, is no answer at all: the request failed.
+    if (response.status == 0 || !headers_complete || !is_body_cut_short(code)) return fail(description);
     response.body_complete = false;
     response.body_error = std::move(description);
     return response;

@@ -32,8 +32,10 @@ struct HttpResponse {
   long status = 0;
   std::string body;          // raw bytes as received
   std::string content_type;  // as declared, empty when absent
-  // False when the status and headers came but the body then failed (cut
-  // off, timed out); the body is then empty and body_error says why.
+  // False when the whole head came but the body then stopped coming (the
+  // connection closed early, or the time ran out); the body is then empty
+  // and body_error says why. A head that never completed, a reset and
+  // broken framing are transport errors instead.
   bool body_complete = true;
   std::string body_error;
 };
@@ -47,8 +49,8 @@ class HttpClient {
   explicit HttpClient(std::chrono::milliseconds timeout, std::size_t max_answer_bytes = kDefaultMaxAnswerBytes);
 
   // The response whatever its status, or the transport error's description
-  // (no connection, timeout or failure before the status line, TLS failure,
-  // answer too large).
+  // (no connection, timeout or failure before the head ended, a reset,
+  // broken framing, TLS failure, answer too large).
   Result<HttpResponse> send(const HttpRequest& request) const;
   Result<HttpResponse> get(std::string_view url) const;
 

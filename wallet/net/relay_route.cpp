@@ -1,5 +1,10 @@
 #include "wallet/net/relay_route.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <string>
+
 #include "primitives/common/text.h"
 
 namespace orbanite {
@@ -30,18 +35,16 @@ bool is_host_name(std::string_view text) {
   return label > 0 && previous != '-';
 }
 
+// An IPv6 address in brackets, in a form the system itself reads (no zone).
 bool is_bracketed_ipv6(std::string_view text) {
   if (text.size() < 4 || text.front() != '[' || text.back() != ']') return false;
   const std::string_view inside = text.substr(1, text.size() - 2);
-  bool has_colon = false;
+  if (inside.size() > INET6_ADDRSTRLEN) return false;
   for (char c : inside) {
-    if (c == ':') {
-      has_colon = true;
-    } else if (hex_digit_value(c) < 0 && c != '.') {
-      return false;
-    }
+    if (c != ':' && c != '.' && hex_digit_value(c) < 0) return false;
   }
-  return has_colon;
+  in6_addr address{};
+  return ::inet_pton(AF_INET6, std::string(inside).c_str(), &address) == 1;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "wallet/vault/phrase_text.h"
 
-#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
@@ -60,10 +60,31 @@ const icu::Normalizer2& normalizer(NormalForm form) {
   return *instance;
 }
 
-void normalize_into(const icu::UnicodeString& source, NormalForm form, icu::UnicodeString& out) {
+// No normalization makes a text more than 18 times longer in UTF-16 units
+// (U+FDFA gives 18 code points), and no case mapping more than 3 times.
+constexpr int32_t kNormalizedGrowth = 18;
+constexpr int32_t kLowercaseGrowth = 3;
+
+// The output is given its largest possible size up front: ICU grows a short
+// buffer by reallocating and frees the old copy of the phrase unwiped.
+void normalize_into(WipedUnicode& source, NormalForm form, WipedUnicode& out) {
+  out.reserve(source.get().length() * kNormalizedGrowth + 16);
   UErrorCode status = U_ZERO_ERROR;
-  normalizer(form).normalize(source, out, status);
+  normalizer(form).normalize(source.get(), out.get(), status);
   require(U_SUCCESS(status), "ICU normalization failed");
+}
+
+// Lower-cased straight into a buffer of its largest size: the string's own
+// toLower reallocates when many letters change, freeing a copy unwiped.
+void lowercase_into(WipedUnicode& source, WipedUnicode& out) {
+  const icu::UnicodeString& text = source.get();
+  const int32_t capacity = text.length() * kLowercaseGrowth + 16;
+  char16_t* buffer = out.get().getBuffer(capacity);
+  require(buffer != nullptr, "ICU buffer unavailable");
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = u_strToLower(buffer, capacity, text.getBuffer(), text.length(), "", &status);
+  out.get().releaseBuffer(U_SUCCESS(status) ? length : 0);
+  require(U_SUCCESS(status), "ICU lower-casing failed");
 }
 
 }  // namespace
@@ -71,7 +92,7 @@ void normalize_into(const icu::UnicodeString& source, NormalForm form, icu::Unic
 SecretString normalize_text(std::string_view utf8, NormalForm form) {
   WipedUnicode source(utf8);
   WipedUnicode normalized;
-  normalize_into(source.get(), form, normalized.get());
+  normalize_into(source, form, normalized);
   return to_utf8(normalized.get());
 }
 
@@ -86,9 +107,10 @@ PhraseWords clean_typed_phrase(std::string_view typed) {
     if (unit == u'\u200B' || unit == u'\u200E' || unit == u'\u200F') continue;
     cleaned.get().append(unit == u'\u00A0' ? u' ' : unit);
   }
-  cleaned.get().toLower(icu::Locale::getRoot());
+  WipedUnicode lowered;
+  lowercase_into(cleaned, lowered);
   WipedUnicode composed;
-  normalize_into(cleaned.get(), NormalForm::kNfc, composed.get());
+  normalize_into(lowered, NormalForm::kNfc, composed);
 
   WipedUnicode joined;
   joined.reserve(composed.get().length() + 16);

@@ -16,7 +16,7 @@ namespace orbanite::vault {
 namespace {
 
 constexpr std::string_view kEncryptionFailed = "Échec du chiffrement AES-256-GCM";
-constexpr std::string_view kFileTooShort = "Fichier corrompu ou incomplet.";
+constexpr std::string_view kFileTooShort = "Fichier corrompu ou incomplet.";  // also a file that is no vault
 constexpr std::string_view kWrongPassword = "Mot de passe incorrect ou coffre altéré.";
 constexpr std::string_view kNotUtf8 = "Erreur de décodage UTF-8 post-déchiffrement.";
 
@@ -77,9 +77,9 @@ Result<void> encrypt_and_save_vault(std::string_view wallet, std::string_view pa
   Result<Bytes> file = seal_vault(password, plaintext);
   if (!file.ok()) return fail(file.error());
 
-  if (const std::error_code written = create_file_atomically(*path, ByteView(*file), kPrivateFileMode)) {
-    if (written == std::errc::file_exists) return fail(existing_vault_text(wallet));
-    return fail(AppError::io(written).to_text());
+  if (const FileStatus written = create_file_atomically(*path, ByteView(*file), kPrivateFileMode); !written) {
+    if (written.error() == std::errc::file_exists) return fail(existing_vault_text(wallet));
+    return fail(AppError::io(written.error()).to_text());
   }
   return Result<void>();
 }
@@ -87,9 +87,13 @@ Result<void> encrypt_and_save_vault(std::string_view wallet, std::string_view pa
 Result<WalletKeys> open_vault(std::string_view wallet, std::string_view password) {
   const auto path = vault_path(wallet);
   if (!path.ok()) return fail(path.error());
-  std::string file;
-  if (const std::error_code read = read_whole_file(*path, file)) return fail(AppError::io(read).to_text());
-  const Result<SecretBytes> plaintext = open_vault_bytes(password, as_bytes(file));
+  const FileContent file = read_whole_file(*path, kMaxVaultFileBytes);
+  if (!file) {
+    // There, but no vault: a FIFO, a device, or far too large to be one.
+    if (is_refused_file(file.error())) return fail(AppError::vault(std::string(kFileTooShort)).to_text());
+    return fail(AppError::io(file.error()).to_text());
+  }
+  const Result<SecretBytes> plaintext = open_vault_bytes(password, as_bytes(*file));
   if (!plaintext.ok()) return fail(plaintext.error());
   Result<WalletKeys> keys = wallet_keys_from_plaintext(as_text(plaintext->view()));
   if (!keys.ok()) return fail(AppError::data(keys.error()).to_text());

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "wallet/runtime/wiped_stack.h"
 #include "wallet/vault/derive_wallet.h"
 #include "wallet/vault/vault_file.h"
 #include "wallet/vault/wallet_keys_text.h"
@@ -27,24 +28,32 @@ UiMessage create_or_restore(std::string_view wallet, std::string_view password, 
 
 }  // namespace
 
+// Every task below handles the phrase (typed, made, or decrypted from the
+// vault): its work runs on a stack that is wiped when it ends, so the local
+// buffers of ICU, OpenSSL and the derivation leave no words behind.
+
 void create_vault_task(std::string wallet, SecretString password, UiSender sender) {
-  send(sender, create_or_restore(wallet, password.view(), std::nullopt));
+  run_on_wiped_stack([&] { send(sender, create_or_restore(wallet, password.view(), std::nullopt)); });
 }
 
 void restore_vault_task(std::string wallet, SecretString phrase, SecretString password, UiSender sender) {
-  send(sender, create_or_restore(wallet, password.view(), phrase.view()));
+  run_on_wiped_stack([&] { send(sender, create_or_restore(wallet, password.view(), phrase.view())); });
 }
 
 void unlock_task(std::string wallet, SecretString password, UiSender sender) {
-  Result<WalletKeys> keys = open_vault(wallet, password.view());
-  if (!keys.ok()) return send(sender, UiMessage::Failure{keys.error()});
-  send(sender, UiMessage::Unlocked{std::move(keys).value()});
+  run_on_wiped_stack([&] {
+    Result<WalletKeys> keys = open_vault(wallet, password.view());
+    if (!keys.ok()) return send(sender, UiMessage::Failure{keys.error()});
+    send(sender, UiMessage::Unlocked{std::move(keys).value()});
+  });
 }
 
 void reveal_seed_task(std::string wallet, SecretString password, UiSender sender) {
-  const Result<WalletKeys> keys = open_vault(wallet, password.view());
-  if (!keys.ok()) return send(sender, UiMessage::Failure{std::string(kRevealFailedText)});
-  send(sender, UiMessage::SeedRevealed{SecretString(keys->mnemonic)});
+  run_on_wiped_stack([&] {
+    const Result<WalletKeys> keys = open_vault(wallet, password.view());
+    if (!keys.ok()) return send(sender, UiMessage::Failure{std::string(kRevealFailedText)});
+    send(sender, UiMessage::SeedRevealed{SecretString(keys->mnemonic)});
+  });
 }
 
 }  // namespace orbanite::vault
