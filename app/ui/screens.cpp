@@ -7,6 +7,7 @@
 #include "app/state/refresh.h"
 #include "app/texts/frame_texts.h"
 #include "app/texts/screen_texts.h"
+#include "app/ui/receive_panel.h"
 #include "imgui_internal.h"
 #include "wallet/files/wallet_list.h"
 #include "wallet/vault/phrase_text.h"
@@ -250,10 +251,10 @@ void secret_seed_window(WalletApp& app, const Style& style) {
   if (button(texts::kClose, ImVec2(350, 40))) app.session.show_seed_window = false;
 }
 
-void payment_qr_window(WalletApp& app, const Style& style) {
-  text(app.session.receive_uri, gui::to_float(style.colors.soft_text));
-  space(10);
-  if (button(texts::kClose, ImVec2(300, 40))) app.session.show_payment_qr = false;
+std::optional<QrSaveRequest> payment_qr_window(WalletApp& app, const Style& style) {
+  return payment_qr_window(ReceivePanelFields{app.session.receive_uri, app.session.receive_amount,
+                                              app.session.show_payment_qr, app.coin_price_usd, app.btc_price_usd},
+                           style);
 }
 
 }  // namespace orbanite::app::ui
