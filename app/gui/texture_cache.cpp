@@ -22,7 +22,11 @@ std::optional<Texture> TextureCache::texture(std::string_view name, const Sha256
   entry.key = key;
   entry.used = true;
   ++made_;
-  if (std::optional<TexturePicture> picture = make()) entry.texture = painter_.upload(*picture);
+  if (std::optional<TexturePicture> picture = make()) {
+    entry.texture = painter_.upload(*picture);
+    // The painter has its copy; the pixels may draw a secret (a seed's code).
+    secure_wipe(picture->pixels.data(), picture->pixels.size());
+  }
   return entry.texture;
 }
 

@@ -69,6 +69,8 @@ UiMessage scan_qr_picture(const fs::path& path) {
   Result<LumaImage> picture = read_picture_file(path);
   if (!picture) return UiMessage::Failure{picture.error()};
   QrScan scan = scan_qr_code(*picture);
+  // The picture may be of a seed phrase's code.
+  secure_wipe(picture->pixels.data(), picture->pixels.size());
   switch (scan.status) {
     case QrScanStatus::kRead:
       return UiMessage::QrScanned{std::move(scan.text)};

@@ -17,6 +17,10 @@
 #include "imgui.h"
 #include "imgui_impl_sdl.h"
 
+// SDL's video start opens the session's D-Bus, whose library keeps a buffer
+// for the life of the process: not ours, and not a leak to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace orbanite::app {
 namespace {
 
