@@ -352,6 +352,28 @@ TEST(QrScan, BrokenPicturesAreReported) {
   EXPECT_EQ(failure_text(scan_qr_picture(folder / "")), unreadable);
 }
 
+TEST(QrScan, ColourPictureWithTransparentBackgroundScans) {
+  // Dark modules opaque blue, light ones fully transparent black: laid on
+  // white as a viewer shows it, the code reads.
+  TempFolder folder;
+  Result<QrModules> modules = encode_qr("orba://transparent");
+  ASSERT_TRUE(modules.ok());
+  const GreyPicture grey = qr_picture(*modules);
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(grey.width) * grey.height * 4, 0);
+  for (std::size_t i = 0; i < grey.pixels.size(); ++i) {
+    if (grey.pixels[i] == 0) rgba[4 * i + 2] = 90, rgba[4 * i + 3] = 255;
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(grey.width);
+  image.height = static_cast<png_uint_32>(grey.height);
+  image.format = PNG_FORMAT_RGBA;
+  const fs::path path = folder / "transparent.png";
+  ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr));
+  EXPECT_EQ(scanned_text(scan_qr_picture(path)), "orba://transparent");
+}
+
 TEST(QrScan, PictureWithoutCode) {
   TempFolder folder;
   GreyPicture blank;
