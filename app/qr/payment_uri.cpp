@@ -18,7 +18,7 @@ void remove_all(std::string& text, std::string_view piece) {
 }
 
 std::string_view scheme_of(PaymentAsset asset) {
-  return asset == PaymentAsset::kBtc ? texts::kSchemeBitcoin : texts::kSchemeOrba;
+  return asset == PaymentAsset::kBtc ? texts::kPaymentPrefixBitcoin : texts::kPaymentPrefixOrba;
 }
 
 // Byte offsets of the code points of `text`; a byte that does not start a
@@ -95,13 +95,13 @@ std::string PaymentUri::text() const {
 }
 
 std::optional<PaymentUri::Scanned> PaymentUri::parse(std::string_view code) {
-  const bool orba = code.starts_with(texts::kSchemeOrba);
-  if (!orba && !code.starts_with(texts::kSchemeBitcoin)) return std::nullopt;
+  const bool orba = code.starts_with(texts::kPaymentPrefixOrba);
+  if (!orba && !code.starts_with(texts::kPaymentPrefixBitcoin)) return std::nullopt;
   Scanned scanned;
   scanned.asset = orba ? PaymentAsset::kOrba : PaymentAsset::kBtc;
   std::string rest(code);
-  remove_all(rest, texts::kSchemeOrba);
-  remove_all(rest, texts::kSchemeBitcoin);
+  remove_all(rest, texts::kPaymentPrefixOrba);
+  remove_all(rest, texts::kPaymentPrefixBitcoin);
   const auto question = rest.find('?');
   if (question == std::string::npos) {
     scanned.address = std::move(rest);
@@ -110,15 +110,15 @@ std::optional<PaymentUri::Scanned> PaymentUri::parse(std::string_view code) {
   scanned.has_query = true;
   scanned.address = rest.substr(0, question);
   std::string query = rest.substr(question + 1);
-  if (query.starts_with(texts::kAmountKeyText)) {
-    remove_all(query, texts::kAmountKeyText);
+  if (query.starts_with(texts::kAmountKey)) {
+    remove_all(query, texts::kAmountKey);
     scanned.amount = std::move(query);
   }
   return scanned;
 }
 
 PaymentAsset payment_asset_of(std::string_view code) {
-  return code.size() > texts::kSchemeBitcoin.size() && code.starts_with(texts::kSchemeBitcoin) ? PaymentAsset::kBtc
+  return code.size() > texts::kPaymentPrefixBitcoin.size() && code.starts_with(texts::kPaymentPrefixBitcoin) ? PaymentAsset::kBtc
                                                                                                 : PaymentAsset::kOrba;
 }
 

@@ -163,11 +163,4 @@ Result<LumaImage> read_picture_file(const std::filesystem::path& path) {
   return decode_stream(file.get(), format);
 }
 
-Result<LumaImage> decode_picture(std::span<const std::uint8_t> bytes, PictureFormat format) {
-  if (bytes.empty()) return unreadable();
-  FileHandle file(fmemopen(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), "rb"));
-  if (!file) return unreadable();
-  return decode_stream(file.get(), format);
-}
-
 }  // namespace orbanite::app

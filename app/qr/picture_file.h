@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <span>
 #include <vector>
 
 #include "primitives/common/result.h"
@@ -32,8 +31,5 @@ PictureFormat picture_format_of(const std::filesystem::path& path);
 // cannot be read, its extension names no picture format, or it does not
 // decode.
 Result<LumaImage> read_picture_file(const std::filesystem::path& path);
-
-// The same for bytes already in memory.
-Result<LumaImage> decode_picture(std::span<const std::uint8_t> bytes, PictureFormat format);
 
 }  // namespace orbanite::app

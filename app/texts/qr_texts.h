@@ -4,14 +4,14 @@
 
 #include <string_view>
 
+#include "app/texts/frame_texts.h"
+
 namespace orbanite::app::texts {
 
 // Receive panel.
 inline constexpr std::string_view kReceiveTitleOrba = "Orbanite";
 inline constexpr std::string_view kReceiveTitleBtc = "Bitcoin (Testnet)";
 inline constexpr std::string_view kReceiveAmountLabel = "Montant demandé (Optionnel) :";
-inline constexpr std::string_view kReceiveUnitOrba = "ORBA";
-inline constexpr std::string_view kReceiveUnitBtc = "BTC";
 // "≈ $ {:.2} USD" around the estimate.
 inline constexpr std::string_view kReceiveEstimateBefore = "≈ $ ";
 inline constexpr std::string_view kReceiveEstimateAfter = " USD";
@@ -21,11 +21,9 @@ inline constexpr std::string_view kReceiveSave = "💾 Télécharger l'image QR"
 inline constexpr std::string_view kReceiveClose = "Fermer";
 inline constexpr std::string_view kReceiveTooLong = "❌ Texte trop long pour un QR Code.";
 
-// Payment codes and QR files.
-inline constexpr std::string_view kSchemeOrba = "orba://";
-inline constexpr std::string_view kSchemeBitcoin = "bitcoin:";
+// Payment codes (the schemes and "amount=" are the frame update's texts)
+// and QR files.
 inline constexpr std::string_view kAmountParameter = "?amount=";
-inline constexpr std::string_view kAmountKeyText = "amount=";
 inline constexpr std::string_view kPaymentFileOrba = "orbanite_payment_qr.png";
 inline constexpr std::string_view kPaymentFileBtc = "bitcoin_payment_qr.png";
 inline constexpr std::string_view kSeedFile = "orbanite_seed_qr.png";

@@ -32,7 +32,7 @@ float text_width(std::string_view value) { return ImGui::CalcTextSize(value.data
 void plain(std::string_view value) { ImGui::TextUnformatted(value.data(), value.data() + value.size()); }
 
 void amount_row(ReceivePanelFields& fields, bool btc) {
-  const std::string_view unit = btc ? texts::kReceiveUnitBtc : texts::kReceiveUnitOrba;
+  const std::string_view unit = btc ? texts::kAssetBtc : texts::kAssetOrba;
   const ImGuiStyle& style = ImGui::GetStyle();
   const float width = text_width(texts::kReceiveAmountLabel) + style.ItemSpacing.x + kAmountFieldWidth +
                       style.ItemSpacing.x + text_width(unit);
