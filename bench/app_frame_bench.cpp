@@ -97,8 +97,11 @@ class StandInPainter final : public orbanite::gui::TexturePainter {
 };
 
 // The receive window over the dashboard, with the largest code the wallet
-// makes itself: an L1 address (1579 characters) and an amount.
-void BM_FrameReceiveWindow(benchmark::State& state) {
+// makes itself: an L1 address (1579 characters) and an amount; as it is
+// drawn while nothing changes, and while the amount changes every frame
+// (the main thread's time: the code itself is encoded on a worker, see
+// BM_EncodeReceiveCode).
+void receive_window_frames(benchmark::State& state, bool typing) {
   const fs::path data_home = scratch_data_home();
   ImGuiContext* context = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -122,7 +125,10 @@ void BM_FrameReceiveWindow(benchmark::State& state) {
   orbanite::GuiContext gui;
   orbanite::gui::RepaintScheduler repaint;
   auto now = std::chrono::steady_clock::now();
+  bool odd = false;
   for (auto _ : state) {
+    // Typing: every frame has a new amount, so a new code to encode.
+    if (typing) app.session.receive_amount = (odd = !odd) ? "2.5" : "2.50";
     ImGui::NewFrame();
     orbanite::gui::PlatformFrame frame{&repaint, now, &fonts, {}, &textures};
     orbanite::app::frame_update(app, gui, frame);
@@ -131,12 +137,16 @@ void BM_FrameReceiveWindow(benchmark::State& state) {
     benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
     now += std::chrono::milliseconds(16);
   }
+  textures.wait_pending();
   state.counters["codes_made"] = static_cast<double>(textures.made());
   ImGui::DestroyContext(context);
   std::error_code ignored;
   fs::remove_all(data_home, ignored);
 }
+void BM_FrameReceiveWindow(benchmark::State& state) { receive_window_frames(state, false); }
+void BM_FrameReceiveWindowTyping(benchmark::State& state) { receive_window_frames(state, true); }
 BENCHMARK(BM_FrameReceiveWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameReceiveWindowTyping)->Unit(benchmark::kMicrosecond);
 
 // What a change of the code costs once: the QR code of the largest code and
 // its texture pixels.

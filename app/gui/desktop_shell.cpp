@@ -204,7 +204,7 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
 
   Texture background;  // uploaded once the painter is ready, below
   GlTexturePainter painter;
-  auto textures = std::make_unique<TextureCache>(painter);
+  auto textures = std::make_unique<TextureCache>(painter, [gui] { gui.request_repaint(); });
   RepaintScheduler scheduler;
   scheduler.request_now();
   int settle = kSettleFrames;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 
 #include "app/clipboard/clipboard.h"
 #include "app/qr/payment_uri.h"
@@ -96,10 +97,12 @@ std::string usd_estimate_text(double value) {
   return text;
 }
 
-std::optional<gui::Texture> qr_texture(gui::TextureCache* textures, std::string_view text, std::string_view name) {
-  if (textures == nullptr) return std::nullopt;
-  return textures->texture(name, sha256(as_bytes(text)), [text]() -> std::optional<gui::TexturePicture> {
-    Result<QrModules> modules = encode_qr(text);
+gui::TextureLookup qr_texture(gui::TextureCache* textures, std::string_view text, std::string_view name) {
+  if (textures == nullptr) return {};
+  // The maker runs on a worker: it owns its copy of the text, wiped after.
+  auto owned = std::make_shared<SecretString>(text);
+  return textures->texture(name, sha256(as_bytes(text)), [owned]() -> std::optional<gui::TexturePicture> {
+    Result<QrModules> modules = encode_qr(owned->view());
     if (!modules) return std::nullopt;
     return gui::TexturePicture{modules->size, modules->size, qr_texture_pixels(*modules)};
   });
@@ -113,14 +116,15 @@ std::optional<QrSaveRequest> receive_payment_panel(ReceivePanelFields fields, co
 
   const std::string code = payment_code_with_amount(fields.receive_uri, fields.receive_amount);
   const float side = std::max(1.0f, std::min(kQrMaxWidth, ImGui::GetContentRegionAvail().x));
-  if (const std::optional<gui::Texture> texture = qr_texture(style.textures, code)) {
+  const gui::TextureLookup qr = qr_texture(style.textures, code);
+  if (qr.texture) {
     centre(side);
-    ImGui::Image(texture->id, ImVec2(side, side));
-  } else if (style.textures != nullptr) {
+    ImGui::Image(qr.texture->id, ImVec2(side, side));
+  } else if (qr.no_picture()) {
     text(texts::kReceiveTooLong, kRed);
   } else {
     centre(side);
-    ImGui::Dummy(ImVec2(side, side));
+    ImGui::Dummy(ImVec2(side, side));  // the code is being made
   }
   space(15);
 

@@ -29,11 +29,11 @@ struct QrSaveRequest {
 // The texture name of every QR code the screens show.
 inline constexpr std::string_view kQrTextureName = "qr_code_texture";
 
-// The QR code of `text` as a texture of the frame's cache: made again only
-// when the text changes, released once a frame no longer asks for it. Empty
-// without a cache, or for a text too long for a QR code.
-std::optional<gui::Texture> qr_texture(gui::TextureCache* textures, std::string_view text,
-                                       std::string_view name = kQrTextureName);
+// The QR code of `text` as a texture of the frame's cache: made again (off
+// the main thread) only when the text changes, released once a frame no
+// longer asks for it. Nothing without a cache.
+gui::TextureLookup qr_texture(gui::TextureCache* textures, std::string_view text,
+                              std::string_view name = kQrTextureName);
 
 // The panel, top to bottom, each part centred.
 std::optional<QrSaveRequest> receive_payment_panel(ReceivePanelFields fields, const Style& style);

@@ -1,6 +1,6 @@
 // The receive window drawn headless: its QR code becomes a texture once per
-// change of the payment code, not once per frame, and the texture goes when
-// the window closes.
+// change of the payment code, not once per frame, made off the main thread,
+// and the texture goes when the window closes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -46,8 +46,13 @@ class ReceiveWindow : public ::testing::Test {
     app_.session.show_payment_qr = true;
     app_.coin_price_usd = 2;
   }
+  // Each frame, then the picture it may have started: the next frame
+  // uploads it.
   void frames(int count) {
-    for (int i = 0; i < count; ++i) gui_.frame(app_, 400);
+    for (int i = 0; i < count; ++i) {
+      gui_.frame(app_, 400);
+      cache_.wait_pending();
+    }
   }
 
   testing::TempDataHome data_home_;
@@ -109,6 +114,24 @@ TEST_F(ReceiveWindow, CodeTooLongForAQrCodeDrawsNoTexture) {
   frames(3);
   EXPECT_EQ(painter_.live, 0);
   EXPECT_EQ(cache_.made(), 1u);  // tried once, not on every frame
+}
+
+TEST_F(ReceiveWindow, PreviousCodeStaysUntilTheNewOneIsReady) {
+  frames(2);
+  ASSERT_EQ(painter_.uploaded.size(), 1u);
+  // Typed quickly: three codes asked for in frames that do not wait.
+  for (const char* typed : {"1", "12", "12.5"}) {
+    app_.session.receive_amount = typed;
+    gui_.frame(app_, 400);
+    EXPECT_EQ(painter_.live, 1);  // the previous code is drawn meanwhile
+  }
+  frames(3);
+  // Only the last code asked for is uploaded; a code left behind is dropped.
+  const Result<QrModules> last = encode_qr(app_.session.receive_uri + "?amount=12.5");
+  ASSERT_TRUE(last.ok());
+  EXPECT_EQ(painter_.uploaded.back().pixels, qr_texture_pixels(*last));
+  EXPECT_LE(painter_.uploaded.size(), 3u);
+  EXPECT_EQ(painter_.live, 1);
 }
 
 TEST_F(ReceiveWindow, BitcoinRequestAndBothThemes) {
