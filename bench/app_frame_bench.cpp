@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,8 @@
 #include "app/desktop/frame_update.h"
 #include "app/gui/fonts.h"
 #include "app/gui/repaint.h"
+#include "app/gui/texture_cache.h"
+#include "app/qr/qr_code.h"
 #include "imgui.h"
 #include "wallet/runtime/task_runtime.h"
 
@@ -84,6 +87,79 @@ void BM_FrameRestoreForm(benchmark::State& state) { frame_of(state, Screen::Welc
 void BM_FrameWalletPicker(benchmark::State& state) { frame_of(state, Screen::VaultPicker, orbanite::app::WelcomeView::kChoice, false); }
 void BM_FrameSettingsRevealed(benchmark::State& state) { frame_of(state, Screen::Settings, orbanite::app::WelcomeView::kChoice, true); }
 BENCHMARK(BM_FrameRestoreForm)->Unit(benchmark::kMicrosecond);
+
+// A painter that uploads nothing: the frame's own work is measured.
+class StandInPainter final : public orbanite::gui::TexturePainter {
+ public:
+  orbanite::gui::Texture upload(const orbanite::gui::TexturePicture& picture) override {
+    return {reinterpret_cast<ImTextureID>(std::uintptr_t{1}), static_cast<float>(picture.width),
+            static_cast<float>(picture.height)};
+  }
+  void release(const orbanite::gui::Texture&) override {}
+};
+
+// The receive window over the dashboard, with the largest code the wallet
+// makes itself: an L1 address (1579 characters) and an amount; as it is
+// drawn while nothing changes, and while the amount changes every frame
+// (the main thread's time: the code itself is encoded on a worker, see
+// BM_EncodeReceiveCode).
+void receive_window_frames(benchmark::State& state, bool typing) {
+  const fs::path data_home = scratch_data_home();
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  orbanite::gui::FontLibrary fonts;
+  fonts.build(*io.Fonts);
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  io.DisplaySize = ImVec2(400, 800);
+  io.DeltaTime = 1.0f / 60.0f;
+
+  StandInPainter painter;
+  orbanite::gui::TextureCache textures(painter);
+  WalletApp app;
+  app.screen = Screen::Dashboard;
+  app.session.receive_uri = "orba://" + std::string(1579, 'K');
+  app.session.receive_amount = "2.50";
+  app.session.show_payment_qr = true;
+  app.coin_price_usd = 0.42;
+  orbanite::GuiContext gui;
+  orbanite::gui::RepaintScheduler repaint;
+  auto now = std::chrono::steady_clock::now();
+  bool odd = false;
+  for (auto _ : state) {
+    // Typing: every frame has a new amount, so a new code to encode.
+    if (typing) app.session.receive_amount = (odd = !odd) ? "2.5" : "2.50";
+    ImGui::NewFrame();
+    orbanite::gui::PlatformFrame frame{&repaint, now, &fonts, {}, &textures};
+    orbanite::app::frame_update(app, gui, frame);
+    ImGui::Render();
+    textures.end_frame();
+    benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
+    now += std::chrono::milliseconds(16);
+  }
+  textures.wait_pending();
+  state.counters["codes_made"] = static_cast<double>(textures.made());
+  ImGui::DestroyContext(context);
+  std::error_code ignored;
+  fs::remove_all(data_home, ignored);
+}
+void BM_FrameReceiveWindow(benchmark::State& state) { receive_window_frames(state, false); }
+void BM_FrameReceiveWindowTyping(benchmark::State& state) { receive_window_frames(state, true); }
+BENCHMARK(BM_FrameReceiveWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameReceiveWindowTyping)->Unit(benchmark::kMicrosecond);
+
+// What a change of the code costs once: the QR code of the largest code and
+// its texture pixels.
+void BM_EncodeReceiveCode(benchmark::State& state) {
+  const std::string code = "orba://" + std::string(1579, 'K') + "?amount=2.50";
+  for (auto _ : state) {
+    auto modules = orbanite::app::encode_qr(code);
+    benchmark::DoNotOptimize(orbanite::app::qr_texture_pixels(*modules).data());
+  }
+}
+BENCHMARK(BM_EncodeReceiveCode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWalletPicker)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameSettingsRevealed)->Unit(benchmark::kMicrosecond);
 

@@ -11,7 +11,7 @@ namespace orbanite::app {
 
 void frame_update(WalletApp& app, const GuiContext& gui, gui::PlatformFrame& frame) {
   gui::apply_theme(ImGui::GetStyle(), app.dark_mode);
-  const ui::Style style{gui::theme_colors(app.dark_mode), frame.fonts};
+  const ui::Style style{gui::theme_colors(app.dark_mode), frame.fonts, frame.textures};
   periodic_refresh(app, gui, frame.now);
   frame.request_repaint_after(std::chrono::seconds(1));
   const bool was_open = app.session.wallet_keys.has_value();

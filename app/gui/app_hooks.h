@@ -13,6 +13,7 @@ namespace orbanite::gui {
 
 class FontLibrary;
 class RepaintScheduler;
+class TextureCache;
 
 // A picture uploaded to the painter (or a stand-in without one).
 struct Texture {
@@ -27,6 +28,8 @@ struct PlatformFrame {
   std::chrono::steady_clock::time_point now{};
   const FontLibrary* fonts = nullptr;
   Texture background;
+  // Pictures the screens make (QR codes); none without a painter.
+  TextureCache* textures = nullptr;
 
   // Asks for the next frame `delay` from now at the latest.
   void request_repaint_after(std::chrono::steady_clock::duration delay) const;

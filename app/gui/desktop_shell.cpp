@@ -12,6 +12,7 @@
 #include "app/gui/embedded_assets.h"
 #include "app/gui/fonts.h"
 #include "app/gui/repaint.h"
+#include "app/gui/texture_cache.h"
 #include "app/gui/theme.h"
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
@@ -53,7 +54,7 @@ struct SdlSession {
   }
 };
 
-Texture upload_texture(const RgbaImage& image) {
+Texture upload_pixels(int width, int height, const std::uint8_t* pixels) {
   // The painter's loader carries the GL entry points the backend uses; the
   // picture goes through SDL's GL loader instead, to stay independent of it.
   using GenTextures = void (*)(int, unsigned*);
@@ -66,7 +67,7 @@ Texture upload_texture(const RgbaImage& image) {
   auto param = reinterpret_cast<TexParameteri>(SDL_GL_GetProcAddress("glTexParameteri"));
   auto upload = reinterpret_cast<TexImage2D>(SDL_GL_GetProcAddress("glTexImage2D"));
   auto store = reinterpret_cast<PixelStorei>(SDL_GL_GetProcAddress("glPixelStorei"));
-  if (!gen || !bind || !param || !upload || !store || image.pixels.empty()) return {};
+  if (!gen || !bind || !param || !upload || !store || pixels == nullptr || width <= 0 || height <= 0) return {};
   constexpr unsigned kTexture2D = 0x0DE1, kMinFilter = 0x2801, kMagFilter = 0x2800, kLinear = 0x2601;
   constexpr unsigned kWrapS = 0x2802, kWrapT = 0x2803, kClampToEdge = 0x812F;
   constexpr unsigned kRgba = 0x1908, kUnsignedByte = 0x1401, kUnpackAlignment = 0x0CF5;
@@ -78,11 +79,29 @@ Texture upload_texture(const RgbaImage& image) {
   param(kTexture2D, kWrapS, kClampToEdge);
   param(kTexture2D, kWrapT, kClampToEdge);
   store(kUnpackAlignment, 1);
-  upload(kTexture2D, 0, static_cast<int>(kRgba), image.width, image.height, 0, kRgba, kUnsignedByte,
-         image.pixels.data());
-  return Texture{reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), static_cast<float>(image.width),
-                 static_cast<float>(image.height)};
+  upload(kTexture2D, 0, static_cast<int>(kRgba), width, height, 0, kRgba, kUnsignedByte, pixels);
+  return Texture{reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), static_cast<float>(width),
+                 static_cast<float>(height)};
 }
+
+Texture upload_texture(const RgbaImage& image) {
+  return upload_pixels(image.width, image.height, image.pixels.empty() ? nullptr : image.pixels.data());
+}
+
+// The screens' own pictures, on the window's OpenGL context.
+class GlTexturePainter final : public TexturePainter {
+ public:
+  Texture upload(const TexturePicture& picture) override {
+    return upload_pixels(picture.width, picture.height, picture.pixels.empty() ? nullptr : picture.pixels.data());
+  }
+  void release(const Texture& texture) override {
+    using DeleteTextures = void (*)(int, const unsigned*);
+    static const auto remove = reinterpret_cast<DeleteTextures>(SDL_GL_GetProcAddress("glDeleteTextures"));
+    if (!remove || texture.id == nullptr) return;
+    const unsigned id = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(texture.id));
+    remove(1, &id);
+  }
+};
 
 Texture upload_background() {
   auto picture = decode_png(embedded_assets().background_png);
@@ -184,6 +203,8 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
   if (!hooks) return std::string("Application non créée");
 
   Texture background;  // uploaded once the painter is ready, below
+  GlTexturePainter painter;
+  auto textures = std::make_unique<TextureCache>(painter, [gui] { gui.request_repaint(); });
   RepaintScheduler scheduler;
   scheduler.request_now();
   int settle = kSettleFrames;
@@ -222,8 +243,9 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
     if (background.id == nullptr && frames == 0) background = upload_background();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
-    PlatformFrame frame{&scheduler, frame_time, &fonts, background};
+    PlatformFrame frame{&scheduler, frame_time, &fonts, background, textures.get()};
     run_guarded_frame(*hooks, gui, frame);
+    textures->end_frame();
 
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(session.window, &width, &height);
@@ -246,6 +268,7 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
   gui.disconnect();
   hooks->exit_hook(session.gl);
   hooks.reset();
+  textures.reset();  // while the OpenGL context is still current
   return std::nullopt;
 }
 

@@ -35,8 +35,19 @@ enum class JobSlot : std::uint8_t {
   kVault,
   kTransfer,
   kBtcPayment,
+  // Blocking work (file dialogs, decoding, hashing, writing pictures): the
+  // launcher runs these on the blocking pool.
+  kQrScan,
+  kQrFile,
+  kDocumentHash,
   kCount,
 };
+
+// Whether a slot's jobs belong on the blocking pool rather than a task of
+// their own.
+constexpr bool runs_on_blocking_pool(JobSlot slot) {
+  return slot == JobSlot::kQrScan || slot == JobSlot::kQrFile || slot == JobSlot::kDocumentHash;
+}
 inline constexpr std::size_t kJobSlotCount = static_cast<std::size_t>(JobSlot::kCount);
 
 // The end signal of the job running on each slot (empty: the slot is free).

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/state/jobs.h"
 #include "app/state/navigation.h"
+#include "app/tasks/qr_jobs.h"
 #include "app/texts/navigation_texts.h"
 #include "app/ui/screens.h"
 #include "imgui_internal.h"
@@ -223,7 +225,12 @@ void draw_panels(WalletApp& app, const Style& style, const GuiContext& gui, cons
     modal_window(texts::kSecretSeedWindowTitle, [&] { secret_seed_window(app, style); });
   }
   if (app.session.show_payment_qr) {
-    modal_window(texts::kPaymentQrWindowTitle, [&] { payment_qr_window(app, style); });
+    modal_window(texts::kPaymentQrWindowTitle, [&] {
+      if (auto save = payment_qr_window(app, style)) {
+        start_job(app, JobSlot::kQrFile,
+                  save_payment_qr_job(std::move(save->payment_code), std::move(save->default_file_name), app.ui_sender));
+      }
+    });
   }
 }
 

@@ -3,10 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "app/clipboard/clipboard.h"
 #include "app/state/entry_actions.h"
+#include "app/state/jobs.h"
+#include "app/tasks/qr_jobs.h"
 #include "app/state/refresh.h"
 #include "app/texts/frame_texts.h"
 #include "app/texts/screen_texts.h"
+#include "app/ui/receive_panel.h"
 #include "imgui_internal.h"
 #include "wallet/files/wallet_list.h"
 #include "wallet/vault/phrase_text.h"
@@ -49,7 +53,7 @@ void welcome_choice(WalletApp& app, const Style& style) {
     app.status_line.clear();
   }
   space(10);
-  button(texts::kWelcomeScan, ImVec2(300, 50));  // picture scan: comes with the QR tools
+  if (button(texts::kWelcomeScan, ImVec2(300, 50))) start_job(app, JobSlot::kQrScan, scan_qr_image_job(app.ui_sender));
   status_line(app.status_line, kRed, 15);
 }
 
@@ -78,6 +82,7 @@ void welcome_restore(WalletApp& app, const Style& style) {
     SecretString nfc = vault::normalize_text(app.restore_phrase.view(), vault::NormalForm::kNfc);
     if (nfc.view() != app.restore_phrase.view()) app.restore_phrase = std::move(nfc);
   }
+  clipboard_context_menu(app.restore_phrase);
   const PhraseCheck check = check_phrase(app.restore_phrase.view());
   if (!check.unknown.empty()) {
     std::string listed;
@@ -264,10 +269,10 @@ void secret_seed_window(WalletApp& app, const Style& style) {
   if (button(texts::kClose, ImVec2(350, 40))) app.session.show_seed_window = false;
 }
 
-void payment_qr_window(WalletApp& app, const Style& style) {
-  text(app.session.receive_uri, gui::to_float(style.colors.soft_text));
-  space(10);
-  if (button(texts::kClose, ImVec2(300, 40))) app.session.show_payment_qr = false;
+std::optional<QrSaveRequest> payment_qr_window(WalletApp& app, const Style& style) {
+  return payment_qr_window(ReceivePanelFields{app.session.receive_uri, app.session.receive_amount,
+                                              app.session.show_payment_qr, app.coin_price_usd, app.btc_price_usd},
+                           style);
 }
 
 }  // namespace orbanite::app::ui

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "app/state/wallet_app.h"
+#include <optional>
+
+#include "app/ui/receive_panel.h"
 #include "app/ui/widgets.h"
 #include "wallet/runtime/gui_context.h"
 
@@ -23,6 +26,7 @@ void bridge_screen(WalletApp& app, const Style& style);
 void name_registry_screen(WalletApp& app, const Style& style);
 
 void secret_seed_window(WalletApp& app, const Style& style);
-void payment_qr_window(WalletApp& app, const Style& style);
+// The request of "💾 Télécharger l'image QR", when it was pressed.
+std::optional<QrSaveRequest> payment_qr_window(WalletApp& app, const Style& style);
 
 }  // namespace orbanite::app::ui

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/gui/fonts.h"
+#include "app/gui/texture_cache.h"
 #include "app/gui/theme.h"
 #include "imgui.h"
 #include "primitives/common/bytes.h"
@@ -18,6 +19,8 @@ namespace orbanite::app::ui {
 struct Style {
   gui::ThemeColors colors;
   const gui::FontLibrary* fonts = nullptr;
+  // Where QR codes become textures; none when there is no painter.
+  gui::TextureCache* textures = nullptr;
 
   ImFont* font(float size, bool bold = false) const;
   ImFont* heading() const;

@@ -50,6 +50,28 @@ Sha512Digest sha512(ByteView message) { return thread_sha512().digest<64>({messa
 Sha256Digest sha256(std::initializer_list<ByteView> pieces) { return thread_sha256().digest<32>(pieces); }
 Sha512Digest sha512(std::initializer_list<ByteView> pieces) { return thread_sha512().digest<64>(pieces); }
 
+struct Sha256Stream::Context {
+  EVP_MD_CTX* ctx;
+};
+
+Sha256Stream::Sha256Stream() : context_(new Context{EVP_MD_CTX_new()}) {
+  require(context_->ctx != nullptr && EVP_DigestInit_ex2(context_->ctx, thread_sha256().md(), nullptr) == 1,
+          "digest failed");
+}
+Sha256Stream::~Sha256Stream() {
+  EVP_MD_CTX_free(context_->ctx);
+  delete context_;
+}
+void Sha256Stream::update(ByteView piece) {
+  require(EVP_DigestUpdate(context_->ctx, piece.data(), piece.size()) == 1, "digest failed");
+}
+Sha256Digest Sha256Stream::finish() {
+  Sha256Digest out{};
+  unsigned int length = 0;
+  require(EVP_DigestFinal_ex(context_->ctx, out.data(), &length) == 1 && length == 32, "digest failed");
+  return out;
+}
+
 struct Sha512Stream::Context {
   EVP_MD_CTX* ctx;
 };

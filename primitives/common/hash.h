@@ -19,6 +19,21 @@ Sha512Digest sha512(ByteView message);
 Sha256Digest sha256(std::initializer_list<ByteView> pieces);
 Sha512Digest sha512(std::initializer_list<ByteView> pieces);
 
+// Streaming SHA-256 for files of any size (the notary's document digest).
+class Sha256Stream {
+ public:
+  Sha256Stream();
+  ~Sha256Stream();
+  Sha256Stream(const Sha256Stream&) = delete;
+  Sha256Stream& operator=(const Sha256Stream&) = delete;
+  void update(ByteView piece);
+  Sha256Digest finish();
+
+ private:
+  struct Context;
+  Context* context_;
+};
+
 // Streaming SHA-512 for long texts (the signing text of a transaction).
 class Sha512Stream {
  public:

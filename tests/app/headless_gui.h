@@ -12,6 +12,7 @@
 #include "app/desktop/frame_update.h"
 #include "app/gui/fonts.h"
 #include "app/gui/repaint.h"
+#include "app/gui/texture_cache.h"
 #include "app/gui/toolkit_build/toolkit_hooks.h"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -66,7 +67,7 @@ class HeadlessGui {
     io.DeltaTime = 1.0f / 60.0f;
     checker.new_frame();
     ImGui::NewFrame();
-    gui::PlatformFrame platform{&repaint, now, &fonts, {}};
+    gui::PlatformFrame platform{&repaint, now, &fonts, {}, textures};
     try {
       frame_update(app, gui_handle, platform);
     } catch (...) {
@@ -75,6 +76,7 @@ class HeadlessGui {
       throw;
     }
     ImGui::Render();
+    if (textures) textures->end_frame();
     now += std::chrono::milliseconds(16);
   }
 
@@ -91,6 +93,7 @@ class HeadlessGui {
 
   gui::FontLibrary fonts;
   gui::RepaintScheduler repaint;
+  gui::TextureCache* textures = nullptr;  // set to draw the screens' pictures
   IdClashChecker checker;
   GuiContext gui_handle;
   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();

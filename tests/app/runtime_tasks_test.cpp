@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
 #include "primitives/precondition.h"
 
@@ -24,12 +25,15 @@ TEST(RuntimeLauncher, SignalsTheEndHoweverTheTaskEnds) {
       {"breaks a precondition", [] { require(false, "index hors de l'anneau"); }},
   };
   TaskRuntime runtime(2);
-  for (const auto& c : cases) {
-    auto end = std::make_shared<TaskEnd>();
-    RuntimeTaskLauncher launcher(runtime);
-    ASSERT_TRUE(launcher.start(JobSlot::kWalletRefresh, c.body, end)) << c.name;
-    ASSERT_TRUE(runtime.wait_idle(10s)) << c.name;
-    EXPECT_TRUE(end->ended()) << c.name;
+  // A task of its own, and the blocking pool.
+  for (JobSlot slot : {JobSlot::kWalletRefresh, JobSlot::kQrScan}) {
+    for (const auto& c : cases) {
+      auto end = std::make_shared<TaskEnd>();
+      RuntimeTaskLauncher launcher(runtime);
+      ASSERT_TRUE(launcher.start(slot, c.body, end)) << c.name;
+      for (int i = 0; i < 1000 && !end->ended(); ++i) std::this_thread::sleep_for(10ms);
+      EXPECT_TRUE(end->ended()) << c.name << " on slot " << static_cast<int>(slot);
+    }
   }
 }
 

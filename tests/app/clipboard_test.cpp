@@ -1,0 +1,191 @@
+// The clipboard menu's two actions, and the system clipboard itself under an
+// X server of the test's own (Xvfb): text another program put there is
+// pasted, and text the toolkit copies can be read by another program. Each
+// side of a transfer runs in its own process, as two programs would.
+#include <gtest/gtest.h>
+#include <SDL.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "app/clipboard/clipboard.h"
+#include "imgui.h"
+#include "imgui_impl_sdl.h"
+
+// SDL's video start opens the session's D-Bus, whose library keeps a buffer
+// for the life of the process: not ours, and not a leak to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace orbanite::app {
+namespace {
+
+TEST(Clipboard, PasteReplacesTheWholeField) {
+  std::string field = "tb1q ancienne adresse";
+  paste_into(field, std::string("pq_orba_nouvelle"));
+  EXPECT_EQ(field, "pq_orba_nouvelle");
+  paste_into(field, std::nullopt);
+  EXPECT_EQ(field, "pq_orba_nouvelle");
+
+  SecretString phrase("abaisser abandon");
+  paste_into(phrase, std::string("abdiquer abeille abolir"));
+  EXPECT_EQ(phrase.view(), "abdiquer abeille abolir");
+  paste_into(phrase, std::nullopt);
+  EXPECT_EQ(phrase.view(), "abdiquer abeille abolir");
+}
+
+TEST(Clipboard, NothingToReadWithoutAWindowSystem) { EXPECT_FALSE(read_clipboard_text().has_value()); }
+
+// An X server on a display it picks itself; ended with the object.
+class XServer {
+ public:
+  XServer() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], 1);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') display_ += c;
+    ::close(fds[0]);
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ok() const { return !display_.empty(); }
+  std::string display() const { return ":" + display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// Pumps SDL's events (an owner of the X selection answers requests there)
+// until `fd` is readable or closed, at most 10 s.
+bool pump_until_readable(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    SDL_PumpEvents();
+    pollfd wait{fd, POLLIN, 0};
+    if (::poll(&wait, 1, 5) > 0) return true;
+  }
+  return false;
+}
+
+// The other program: started with its own SDL on the same display.
+template <typename Body>
+pid_t other_program(Body body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) ::_exit(2);
+    body();
+    SDL_Quit();
+    ::_exit(0);
+  }
+  return pid;
+}
+
+class SystemClipboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server_.ok()) GTEST_SKIP() << "Xvfb is not available";
+    setenv("DISPLAY", server_.display().c_str(), 1);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  XServer server_;
+};
+
+TEST_F(SystemClipboard, PastesWhatAnotherProgramCopied) {
+  const std::string copied = "orba://pq_orba_clé?amount=2.50";
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t owner = other_program([&] {
+    ::close(ready[0]);
+    ::close(done[1]);
+    SDL_SetClipboardText(copied.c_str());
+    (void)::write(ready[1], "r", 1);
+    pump_until_readable(done[0]);  // serve the selection until the test is done
+  });
+  ::close(ready[1]);
+  ::close(done[0]);
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  std::string field = "ancien texte";
+  paste_into(field, read_clipboard_text());
+  EXPECT_EQ(field, copied);
+  SDL_Quit();
+
+  ::close(done[1]);
+  int status = 0;
+  ::waitpid(owner, &status, 0);
+  ::close(ready[0]);
+}
+
+TEST_F(SystemClipboard, AnotherProgramReadsWhatTheToolkitCopied) {
+  const std::string field = "bitcoin:tb1qw508d6qejxtdg4y5r3zarvary0c5xw7kxpjzsx";
+  // The reader starts before this process opens its display, and reads
+  // when told to.
+  int go[2], result[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(result), 0);
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    ::close(go[1]);
+    ::close(result[0]);
+    char c;
+    if (::read(go[0], &c, 1) != 1) ::_exit(3);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) ::_exit(2);
+    const std::optional<std::string> text = read_clipboard_text();
+    const std::string answer = text ? *text : std::string("<rien>");
+    (void)::write(result[1], answer.data(), answer.size());
+    ::close(result[1]);
+    SDL_Quit();
+    ::_exit(0);
+  }
+  ::close(go[0]);
+  ::close(result[1]);
+
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("test", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  ImGuiContext* context = ImGui::CreateContext();
+  ASSERT_TRUE(ImGui_ImplSDL2_InitForOpenGL(window, nullptr));
+  copy_to_clipboard(field);
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+
+  std::string read_back;
+  // This side owns the selection: it answers while it waits.
+  while (pump_until_readable(result[0])) {
+    char buffer[256];
+    const ssize_t got = ::read(result[0], buffer, sizeof(buffer));
+    if (got <= 0) break;
+    read_back.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(result[0]);
+  ::close(go[1]);
+  int status = 0;
+  ::waitpid(reader, &status, 0);
+  EXPECT_EQ(read_back, field);
+
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext(context);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+}
+
+}  // namespace
+}  // namespace orbanite::app
