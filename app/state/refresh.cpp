@@ -58,8 +58,8 @@ void refresh_dex(WalletApp& app, const GuiContext& gui) {
   const WalletSession& session = app.session;
   if (!session.wallet_keys) return;
   start_refresh(app, app.dex_busy, JobSlot::kDex,
-                watchtower_job(session.wallet_keys->btc_address, session.wallet_keys->orba_address,
-                               clone_swap_secrets(session.swap_secrets), session.completed_swaps, app.ui_sender, gui));
+                watchtower_job(session.wallet_keys->clone(), clone_swap_secrets(session.swap_secrets),
+                               session.completed_swaps, app.ui_sender, gui));
 }
 
 bool refresh_period_elapsed(const std::optional<MonotonicClock::time_point>& last, MonotonicClock::time_point now) {

@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "operations/dex/watchtower.h"
+
 namespace orbanite::app {
 namespace {
 
@@ -28,10 +30,12 @@ Job inbox_job(WalletKeys keys, UiSender sender, GuiContext gui) {
   return [keys = share(std::move(keys)), sender, gui] { scan_messages_task(*keys, sender, gui); };
 }
 
-// The watchtower comes with the swap operations; until then a DEX refresh
-// ends at once without a result, and its slot is freed.
-Job watchtower_job(std::string, std::string, SwapSecrets secrets, std::set<std::string>, UiSender, GuiContext) {
-  return [secrets = share(std::move(secrets))] {};
+Job watchtower_job(WalletKeys keys, SwapSecrets secrets, std::set<std::string> completed_swaps, UiSender sender,
+                   GuiContext gui) {
+  return [keys = share(std::move(keys)), secrets = share(std::move(secrets)),
+          completed = share(std::move(completed_swaps)), sender, gui] {
+    ops::swap_watchtower_task(*keys, *completed, *secrets, sender, gui);
+  };
 }
 
 }  // namespace orbanite::app

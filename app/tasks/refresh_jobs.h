@@ -17,7 +17,8 @@ namespace orbanite::app {
 Job wallet_refresh_job(WalletKeys keys, PreviousBalances previous, UiSender sender, GuiContext gui);
 Job history_job(WalletKeys keys, UiSender sender, GuiContext gui);
 Job inbox_job(WalletKeys keys, UiSender sender, GuiContext gui);
-Job watchtower_job(std::string btc_address, std::string orba_address, SwapSecrets secrets,
-                   std::set<std::string> completed_swaps, UiSender sender, GuiContext gui);
+// The keys give the addresses and the Kyber key that opens the seller's lock.
+Job watchtower_job(WalletKeys keys, SwapSecrets secrets, std::set<std::string> completed_swaps, UiSender sender,
+                   GuiContext gui);
 
 }  // namespace orbanite::app

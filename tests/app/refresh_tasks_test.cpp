@@ -124,5 +124,32 @@ TEST_F(RefreshTasksTest, TheDashboardKeepsItsBalancesWhenTheNodeIsOutOfReach) {
   EXPECT_DOUBLE_EQ(app.session.btc_balance, 300);
 }
 
+// The DEX refresh runs one watchtower pass with the held keys, secrets and
+// completed swaps; its DexLoaded fills the screen's lists and frees the flag.
+TEST_F(RefreshTasksTest, TheDexRefreshRunsOneWatchtowerPass) {
+  SwapContract done;
+  done.seller_orba_address = keys.orba_address;
+  done.htlc_hash = std::string(64, 'a');
+  SwapContract open = done;
+  open.htlc_hash = std::string(64, 'b');
+  remote.on_node("GET", "/pool", FakeAnswer{200, "[]"});
+  remote.on_node("GET", "/swaps", FakeAnswer{200, write_swap_list({done, open})});
+  WalletApp app;
+  app.tasks = &launcher;
+  app.session.wallet_keys = keys.clone();
+  app.session.completed_swaps.insert(done.htlc_hash);
+  const GuiContext gui;
+  refresh_dex(app, gui);
+  ASSERT_TRUE(app.dex_busy);
+  ASSERT_TRUE(runtime.wait_idle(20s));
+  drain_ui_channel(app, gui);
+  EXPECT_FALSE(app.dex_busy);
+  EXPECT_EQ(app.session.my_swaps.size(), 2u);
+  std::vector<std::string> asked;
+  for (const auto& request : remote.requests())
+    if (request.path.starts_with("/htlc/")) asked.push_back(request.path);
+  EXPECT_EQ(asked, (std::vector<std::string>{"/htlc/secret/" + open.htlc_hash}));
+}
+
 }  // namespace
 }  // namespace orbanite::app
