@@ -95,9 +95,9 @@ std::vector<SwapContract> listed_swaps(const WalletKeys& keys) {
 }
 
 std::vector<SwapContract> cached_swaps(const std::filesystem::path& path) {
-  std::string text;
-  if (read_whole_file(path, text)) return {};
-  auto swaps = read_swap_list(text);
+  const FileContent text = read_whole_file(path, kMaxSwapFileBytes);
+  if (!text) return {};
+  auto swaps = read_swap_list(*text);
   return swaps ? std::move(swaps).value() : std::vector<SwapContract>{};
 }
 

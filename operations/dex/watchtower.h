@@ -24,7 +24,7 @@
 #include "primitives/records/wallet_records.h"
 #include "wallet/chain/chain_view.h"
 #include "wallet/runtime/gui_context.h"
-#include "wallet/runtime/ui_channel.h"
+#include "wallet/ui/ui_channel.h"
 
 namespace orbanite::ops {
 
