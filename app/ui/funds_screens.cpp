@@ -190,7 +190,9 @@ void history_card(const HistoryEntry& entry, const HistoryCardLayout& layout, co
     gui::ScopedFont scoped(font);
     ImGui::PushStyleColor(ImGuiCol_Text, color);
     const ImVec2 size = ImGui::CalcTextSize(value.data(), value.data() + value.size());
-    ImGui::RenderTextEllipsis(draw, ImVec2(left, y), ImVec2(right, y + font->FontSize), right, right, value.data(),
+    // Clipped at the card's lower edge, not the line's: descenders and
+    // brackets reach below the font size.
+    ImGui::RenderTextEllipsis(draw, ImVec2(left, y), ImVec2(right, at.y + layout.height), right, right, value.data(),
                               value.data() + value.size(), &size);
     ImGui::PopStyleColor();
     y += font->FontSize + layout.line_gap;
