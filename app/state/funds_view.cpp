@@ -14,7 +14,9 @@ std::string joined(std::string_view before, std::string_view middle, std::string
   return text;
 }
 
-std::string dollars(double value) { return joined(texts::kEstimatePrefix, format_decimal_fixed(value, 2), texts::kUsdSuffix); }
+std::string dollars(double value) {
+  return joined(texts::kEstimatePrefix, format_decimal_fixed(value, 2), texts::kUsdSuffix);
+}
 
 std::string price(double value, int decimals) {
   return joined(texts::kPricePrefix, format_decimal_fixed(value, decimals), "");
@@ -43,18 +45,24 @@ DashboardView dashboard_view(const WalletApp& app) {
   const double coin = app.coin_price_usd;
   const double btc = app.btc_price_usd;
   DashboardView view{
-      joined(texts::kDollarPrefix,
-             format_decimal_fixed((session.l1_balance * coin + session.l2_balance * coin) + session.btc_balance * btc, 2),
-             texts::kUsdSuffix),
+      joined(
+          texts::kDollarPrefix,
+          format_decimal_fixed((session.l1_balance * coin + session.l2_balance * coin) + session.btc_balance * btc, 2),
+          texts::kUsdSuffix),
       joined(texts::kSupplyPrefix, flames_in_orba(app.supply), texts::kOrbaSuffix),
       joined(texts::kJackpotPrefix, flames_in_orba(app.jackpot), texts::kOrbaSuffix),
       {
           orba_card(BalanceCardKind::kL1, texts::kCardL1, session.l1_balance, coin),
           orba_card(BalanceCardKind::kL2, texts::kCardL2, session.l2_balance, coin),
           orba_card(BalanceCardKind::kOns, texts::kCardOns, session.ons_balance, coin),
-          BalanceCard{BalanceCardKind::kBtc, texts::kCardBtc, price(btc, 2),
+          BalanceCard{BalanceCardKind::kBtc,
+                      texts::kCardBtc,
+                      price(btc, 2),
                       joined("", format_decimal_fixed(session.btc_balance, 8), texts::kBtcSuffix),
-                      dollars(session.btc_balance * btc), {}, {}, false},
+                      dollars(session.btc_balance * btc),
+                      {},
+                      {},
+                      false},
       },
   };
   if (session.wallet_keys) {

@@ -166,8 +166,7 @@ struct HistoryCardLayout {
         source(style.font(10)),
         amount(style.font(18, true)),
         line_gap(ImGui::GetStyle().ItemSpacing.y),
-        height(kMargin * 2 + label->FontSize + date->FontSize + source->FontSize + amount->FontSize +
-               line_gap * 3) {}
+        height(kMargin * 2 + label->FontSize + date->FontSize + source->FontSize + amount->FontSize + line_gap * 3) {}
 
   static constexpr float kMargin = 12.0f;
   static constexpr float kRounding = 8.0f;

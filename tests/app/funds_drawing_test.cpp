@@ -141,9 +141,9 @@ TEST(FundsDrawing, EachScreenInEveryConfiguration) {
       for (bool dark : {true, false}) {
         for (float width : {320.0f, 400.0f}) {
           for (SendAsset asset : {SendAsset::kOrba, SendAsset::kBtc}) {
-            SCOPED_TRACE(::testing::Message() << "screen " << static_cast<int>(screen) << " unlocked " << unlocked
-                                              << " dark " << dark << " width " << width << " btc "
-                                              << (asset == SendAsset::kBtc));
+            SCOPED_TRACE(::testing::Message()
+                         << "screen " << static_cast<int>(screen) << " unlocked " << unlocked << " dark " << dark
+                         << " width " << width << " btc " << (asset == SendAsset::kBtc));
             WalletApp app = funded_state(launcher, screen, dark, unlocked);
             app.session.send_asset = asset;
             app.jobs[asset == SendAsset::kBtc ? JobSlot::kBtcPayment : JobSlot::kTransfer] =
@@ -185,10 +185,11 @@ TEST(FundsDrawing, TheDashboardShowsItsFigures) {
   std::string painted;
   painted = frame_text(gui, app, 400, 1400);
   for (std::string_view expected :
-       {"VALEUR TOTALE DU COFFRE", "$ 1737.91 USD", "🔄 Synchronisation en cours...", "🌍 Supply : 21000000.123456789 ORBA",
-        "🎰 Jackpot : 1.500000000 ORBA", "⚡ ORBANITE L1 (Testnet)", "Prix : $ 0.4321", "Xq3vB9kLmN0pQrSt...",
-        "1234.567891234 ORBA", "≈ $ 533.46 USD", "12.500000000 ORBA", "0.000001500 ORBA", "Prix : $ 97123.45",
-        "tb1qw508d6qejxtd...", "0.01234567 BTC", "≈ $ 1199.05 USD", "❌ Rejeté par le Nœud : %s %n ##x"}) {
+       {"VALEUR TOTALE DU COFFRE", "$ 1737.91 USD", "🔄 Synchronisation en cours...",
+        "🌍 Supply : 21000000.123456789 ORBA", "🎰 Jackpot : 1.500000000 ORBA", "⚡ ORBANITE L1 (Testnet)",
+        "Prix : $ 0.4321", "Xq3vB9kLmN0pQrSt...", "1234.567891234 ORBA", "≈ $ 533.46 USD", "12.500000000 ORBA",
+        "0.000001500 ORBA", "Prix : $ 97123.45", "tb1qw508d6qejxtd...", "0.01234567 BTC", "≈ $ 1199.05 USD",
+        "❌ Rejeté par le Nœud : %s %n ##x"}) {
     EXPECT_TRUE(shows(painted, expected)) << expected << "\n" << painted;
   }
   // Without an open wallet the cards show no address rows.
@@ -349,10 +350,10 @@ TEST(FundsDrawing, TheSendScreenFollowsItsAsset) {
   app.status_line = "Création de la transaction quantique...";
   std::string painted;
   painted = frame_text(gui, app, 400, 800);
-  for (std::string_view expected : {"💸 Envoyer des fonds", "⚡ ORBANITE", "₿ BITCOIN", "Adresse Kyber du destinataire :",
-                                    "📷 Scanner", "Montant (ORBA) :", "≈ $ 0.65 USD", "Dépenser depuis mon solde L2",
-                                    "Envoyer vers le réseau L2 du destinataire", "🔥 Signer et Envoyer",
-                                    "Création de la transaction quantique..."}) {
+  for (std::string_view expected :
+       {"💸 Envoyer des fonds", "⚡ ORBANITE", "₿ BITCOIN", "Adresse Kyber du destinataire :", "📷 Scanner",
+        "Montant (ORBA) :", "≈ $ 0.65 USD", "Dépenser depuis mon solde L2", "Envoyer vers le réseau L2 du destinataire",
+        "🔥 Signer et Envoyer", "Création de la transaction quantique..."}) {
     EXPECT_TRUE(shows(painted, expected)) << expected;
   }
   app.session.send_asset = SendAsset::kBtc;
