@@ -48,7 +48,39 @@ const char* kPhrase =
     "accuser acerbe achat acheter aciduler acier acompte acquerir acronyme acteur actif actuel adepte adequat "
     "adhesif adjectif adjuger admettre admirer adopter adorer adoucir adresse";
 
-void frame_of(benchmark::State& state, Screen screen, orbanite::app::WelcomeView welcome_view, bool revealed) {
+// A wallet as the dashboard and history show it after a few weeks: four
+// funded cards and ten thousand history lines, three in four on L1.
+void fill_funded_wallet(WalletApp& app) {
+  orbanite::WalletKeys keys;
+  keys.orba_address = "Xq3vB9kLmN0pQrStUvWxYz0123456789abcdefghijklmnopqrstuvwxyz";
+  keys.btc_address = "tb1qw508d6qejxtdg4y5r3zarvary0c5xw7kxpjzsx";
+  app.session.wallet_keys = std::move(keys);
+  app.session.l1_balance = 1234.567891234;
+  app.session.l2_balance = 12.5;
+  app.session.ons_balance = 0.0000015;
+  app.session.btc_balance = 0.01234567;
+  app.coin_price_usd = 0.4321;
+  app.btc_price_usd = 97123.45;
+  app.supply = 21'000'000'123'456'789ull;
+  app.jackpot = 1'500'000'000;
+  app.session.history.reserve(10'000);
+  for (int i = 0; i < 10'000; ++i) {
+    orbanite::HistoryEntry entry;
+    entry.block_text = i % 4 == 3 ? "MicroBloc #" + std::to_string(900000 - i) : "Bloc #" + std::to_string(50000 - i);
+    entry.direction = "receive";
+    entry.asset = "ORBA";
+    entry.date_text = "26/12/2026 13:15";
+    entry.label = i % 2 ? "Transfert (Disponible)" : "Récompense bloc + Frais ⛏ (Dépensé)";
+    entry.network = i % 4 == 3 ? "L2" : "L1";
+    entry.total_amount = 12345.123456789 / (i + 1);
+    entry.timestamp = 1'800'000'000 - i;
+    app.session.history.push_back(std::move(entry));
+  }
+  app.last_refresh = std::chrono::steady_clock::now() + std::chrono::hours(1);  // no refresh is started
+}
+
+void frame_of(benchmark::State& state, Screen screen, orbanite::app::WelcomeView welcome_view, bool revealed,
+              bool funded = false) {
   const fs::path data_home = scratch_data_home();
   ImGuiContext* context = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -67,6 +99,7 @@ void frame_of(benchmark::State& state, Screen screen, orbanite::app::WelcomeView
   app.restore_phrase.mutable_str() = kPhrase;
   app.session.seed_revealed = revealed;
   if (revealed) app.session.revealed_phrase.mutable_str() = kPhrase;
+  if (funded) fill_funded_wallet(app);
   orbanite::GuiContext gui;
   orbanite::gui::RepaintScheduler repaint;
   auto now = std::chrono::steady_clock::now();
@@ -86,6 +119,8 @@ void frame_of(benchmark::State& state, Screen screen, orbanite::app::WelcomeView
 void BM_FrameRestoreForm(benchmark::State& state) { frame_of(state, Screen::Welcome, orbanite::app::WelcomeView::kRestore, false); }
 void BM_FrameWalletPicker(benchmark::State& state) { frame_of(state, Screen::VaultPicker, orbanite::app::WelcomeView::kChoice, false); }
 void BM_FrameSettingsRevealed(benchmark::State& state) { frame_of(state, Screen::Settings, orbanite::app::WelcomeView::kChoice, true); }
+void BM_FrameDashboard(benchmark::State& state) { frame_of(state, Screen::Dashboard, orbanite::app::WelcomeView::kChoice, false, true); }
+void BM_FrameHistory10000(benchmark::State& state) { frame_of(state, Screen::History, orbanite::app::WelcomeView::kChoice, false, true); }
 BENCHMARK(BM_FrameRestoreForm)->Unit(benchmark::kMicrosecond);
 
 // A painter that uploads nothing: the frame's own work is measured.
@@ -160,6 +195,8 @@ void BM_EncodeReceiveCode(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EncodeReceiveCode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameDashboard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameHistory10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWalletPicker)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameSettingsRevealed)->Unit(benchmark::kMicrosecond);
 

@@ -46,11 +46,11 @@ void draw_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
     case Screen::VaultPicker: vault_picker_screen(app, style); break;
     case Screen::Welcome: welcome_screen(app, style); break;
     case Screen::Unlock: unlock_screen(app, style); break;
-    case Screen::Dashboard: dashboard_screen(app, style); break;
+    case Screen::Dashboard: dashboard_screen(app, style, gui); break;
     case Screen::Dex: dex_screen(app, style, gui); break;
     case Screen::History: history_screen(app, style, gui); break;
     case Screen::Settings: settings_screen(app, style); break;
-    case Screen::Send: send_screen(app, style); break;
+    case Screen::Send: send_screen(app, style, gui); break;
     case Screen::Lottery: lottery_screen(app, style); break;
     case Screen::Messages: messages_screen(app, style, gui); break;
     case Screen::Sequencers: sequencers_screen(app, style); break;

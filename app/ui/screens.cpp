@@ -24,22 +24,6 @@ std::string concat(std::initializer_list<std::string_view> parts) {
   return joined;
 }
 
-// A heading row with a refresh button at its right end.
-bool heading_with_refresh(const Style& style, std::string_view title) {
-  const std::string_view refresh = texts::kRefresh;
-  const float button_width = ImGui::CalcTextSize(refresh.data(), refresh.data() + refresh.size()).x +
-                             ImGui::GetStyle().FramePadding.x * 2;
-  const float available = ImGui::GetContentRegionAvail().x;
-  const RowLayout row;
-  ImGui::PushFont(style.heading());
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(40.0f, available - button_width - 8));
-  ImGui::TextUnformatted(title.data(), title.data() + title.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopFont();
-  ImGui::SameLine(std::max(0.0f, ImGui::GetWindowContentRegionMax().x - button_width));
-  return button(refresh, "refresh");
-}
-
 void welcome_choice(WalletApp& app, const Style& style) {
   heading(style, texts::kWelcomeHeading);
   space(20);
@@ -144,10 +128,7 @@ void vault_picker_screen(WalletApp& app, const Style& style) {
     ImGui::PopID();
     space(10);
   }
-  if (!app.status_line.empty() && !app.status_line.starts_with(texts::kSeedHandBack)) {
-    space(5);
-    text(app.status_line, kLightRed);
-  }
+  status_line_in_color(app.status_line, kLightRed, 5);
   ImGui::Separator();
   space(15);
   text(texts::kPickerCreateLabel, kGrey);
@@ -179,18 +160,8 @@ void unlock_screen(WalletApp& app, const Style& style) {
   status_line(app.status_line, kRed, 10);
 }
 
-void dashboard_screen(WalletApp& app, const Style& style) {
-  text(texts::kDashboardHeading, kGrey, style.font(12));
-  status_line(app.status_line, kRed, 10);
-}
-
 void dex_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
   if (heading_with_refresh(style, texts::kDexHeading)) refresh_dex(app, gui);
-  status_line(app.status_line, kRed, 10);
-}
-
-void history_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
-  if (heading_with_refresh(style, texts::kHistoryHeading)) refresh_history(app, gui);
   status_line(app.status_line, kRed, 10);
 }
 
@@ -229,11 +200,6 @@ void settings_screen(WalletApp& app, const Style& style) {
     space(10);
     if (button(texts::kRevealButton)) submit_reveal(app);
   }
-  status_line(app.status_line, kRed, 10);
-}
-
-void send_screen(WalletApp& app, const Style& style) {
-  titled(style, texts::kSendHeading);
   status_line(app.status_line, kRed, 10);
 }
 

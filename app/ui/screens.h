@@ -14,16 +14,23 @@ namespace orbanite::app::ui {
 void vault_picker_screen(WalletApp& app, const Style& style);
 void welcome_screen(WalletApp& app, const Style& style);
 void unlock_screen(WalletApp& app, const Style& style);
-void dashboard_screen(WalletApp& app, const Style& style);
+void dashboard_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void dex_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void history_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void settings_screen(WalletApp& app, const Style& style);
-void send_screen(WalletApp& app, const Style& style);
+void send_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void lottery_screen(WalletApp& app, const Style& style);
 void messages_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void sequencers_screen(WalletApp& app, const Style& style);
 void bridge_screen(WalletApp& app, const Style& style);
 void name_registry_screen(WalletApp& app, const Style& style);
+
+// The send screen's recipient field and its scan button.
+void recipient_row(WalletApp& app, const Style& style);
+// One address line of the dashboard: `shown` (a shortened address), then a
+// button that copies `address` and one that opens the payment-QR window on
+// `scheme` followed by `address`. The caller gives each row its own id.
+void address_row(WalletApp& app, std::string_view shown, std::string_view address, std::string_view scheme);
 
 void secret_seed_window(WalletApp& app, const Style& style);
 // The request of "💾 Télécharger l'image QR", when it was pressed.

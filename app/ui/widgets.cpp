@@ -1,9 +1,11 @@
 #include "app/ui/widgets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "app/texts/frame_texts.h"
+#include "app/texts/screen_texts.h"
 #include "imgui_internal.h"
 
 namespace orbanite::app::ui {
@@ -151,6 +153,21 @@ bool button(std::string_view label, std::string_view id, ImVec2 size) {
 
 bool button(std::string_view label, ImVec2 size) { return button(label, label, size); }
 
+bool heading_with_refresh(const Style& style, std::string_view title) {
+  const std::string_view refresh = texts::kRefresh;
+  const float button_width = ImGui::CalcTextSize(refresh.data(), refresh.data() + refresh.size()).x +
+                             ImGui::GetStyle().FramePadding.x * 2;
+  const float available = ImGui::GetContentRegionAvail().x;
+  const RowLayout row;
+  ImGui::PushFont(style.heading());
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(40.0f, available - button_width - 8));
+  ImGui::TextUnformatted(title.data(), title.data() + title.size());
+  ImGui::PopTextWrapPos();
+  ImGui::PopFont();
+  ImGui::SameLine(std::max(0.0f, ImGui::GetWindowContentRegionMax().x - button_width));
+  return button(refresh, "refresh");
+}
+
 bool input_text(std::string_view id, std::string& value, std::string_view hint, bool masked, float width) {
   return edit(id, value, hint, masked ? ImGuiInputTextFlags_Password : 0,
               ImVec2(fit_width(width > 0 ? width : kFieldWidth), 0), false);
@@ -174,10 +191,78 @@ bool entered() {
   return false;
 }
 
+bool checkbox(std::string_view label, bool& value) {
+  const std::string shown(label);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  center_next(ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize(shown.c_str()).x);
+  return ImGui::Checkbox(shown.c_str(), &value);
+}
+
+int choice_row(std::string_view id, std::initializer_list<std::string_view> labels, int selected) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float row_width = 0;
+  for (std::string_view label : labels) {
+    row_width += ImGui::CalcTextSize(label.data(), label.data() + label.size()).x + style.FramePadding.x * 2;
+  }
+  row_width += style.ItemSpacing.x * static_cast<float>(labels.size() > 0 ? labels.size() - 1 : 0);
+  center_next(row_width);
+  ImGui::PushID(id.data(), id.data() + id.size());
+  int clicked = -1;
+  int index = 0;
+  for (std::string_view label : labels) {
+    if (index > 0) ImGui::SameLine();
+    const ImVec2 label_size = ImGui::CalcTextSize(label.data(), label.data() + label.size());
+    const ImVec2 size(label_size.x + style.FramePadding.x * 2, ImGui::GetFrameHeight());
+    ImGui::PushID(index);
+    if (ImGui::Selectable("##choice", index == selected, 0, size)) clicked = index;
+    ImGui::PopID();
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    ImGui::RenderTextClipped(min, max, label.data(), label.data() + label.size(), &label_size, ImVec2(0.5f, 0.5f));
+    ++index;
+  }
+  ImGui::PopID();
+  return clicked;
+}
+
+void spinner(const ImVec4& color) {
+  const float size = ImGui::GetTextLineHeight();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(size, size));
+  const float radius = size * 0.4f;
+  const ImVec2 centre(at.x + size * 0.5f, at.y + size * 0.5f);
+  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
+  constexpr int kSegments = 16;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->PathClear();
+  for (int i = 0; i <= kSegments; ++i) {
+    const float angle = start + static_cast<float>(i) / kSegments * 4.5f;  // three quarters of a turn
+    draw->PathLineTo(ImVec2(centre.x + std::cos(angle) * radius, centre.y + std::sin(angle) * radius));
+  }
+  draw->PathStroke(ImGui::GetColorU32(color), 0, std::max(1.5f, size * 0.12f));
+}
+
+namespace {
+
+// The seed hand-back carries the 48 words to the settings screen only.
+bool status_shown(std::string_view line) { return !line.empty() && !line.starts_with(texts::kSeedHandBack); }
+
+}  // namespace
+
 void status_line(std::string_view line, const ImVec4& other, float space_before) {
-  if (line.empty() || line.starts_with(texts::kSeedHandBack)) return;
+  if (!status_shown(line)) return;
   space(space_before);
   text(line, line.starts_with("✅") ? kGreen : other);
+}
+
+void status_line_in_color(std::string_view line, const ImVec4& color, float space_before, ImFont* font) {
+  if (!status_shown(line)) return;
+  space(space_before);
+  if (font) {
+    text(line, color, font);
+  } else {
+    text(line, color);
+  }
 }
 
 void wipe_toolkit_text_buffers() {

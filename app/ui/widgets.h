@@ -4,6 +4,7 @@
 // them and change their ids.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,10 @@ bool button(std::string_view label, std::string_view id, ImVec2 size = ImVec2(0,
 // A button with a fixed text label (no "##" in it) and its label as id.
 bool button(std::string_view label, ImVec2 size = ImVec2(0, 0));
 
+// A heading row with the refresh button ("🔄 Rafraîchir") at its right end;
+// true when the button was clicked.
+bool heading_with_refresh(const Style& style, std::string_view title);
+
 // Single-line or multi-line fields bound to a growing string.
 bool input_text(std::string_view id, std::string& value, std::string_view hint, bool masked = false,
                 float width = 0);
@@ -70,9 +75,24 @@ bool input_multiline(std::string_view id, SecretString& value, std::string_view 
 // a press of that button.
 bool entered();
 
+// A checkbox with a fixed text label (no "##" in it), centred like the rest.
+bool checkbox(std::string_view label, bool& value);
+
+// A row of selectable values with fixed text labels, centred; the one at
+// `selected` (if any) is drawn selected. Gives the index clicked, or -1.
+int choice_row(std::string_view id, std::initializer_list<std::string_view> labels, int selected);
+
+// A small turning arc on the current line, as tall as a line of text. It
+// moves with the toolkit's clock: the caller keeps frames coming.
+void spinner(const ImVec4& color);
+
 // The status line of a screen: green when it begins with "✅", otherwise in
-// `other`. Nothing is drawn for an empty line or the seed hand-back.
+// `other`. The one place a status is drawn: nothing is drawn for an empty
+// line or for the seed hand-back ("SEED_SHOW:" and the words), whichever
+// screen is showing when it arrives.
 void status_line(std::string_view line, const ImVec4& other, float space_before);
+// The same, in one colour whatever the text says, optionally in `font`.
+void status_line_in_color(std::string_view line, const ImVec4& color, float space_before, ImFont* font = nullptr);
 
 // The width a fixed-size control may take: what it asks, at most what is left.
 float fit_width(float wanted);

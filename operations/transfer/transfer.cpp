@@ -79,11 +79,9 @@ Outcome transfer_task(TransferRequest request, const UiSender& progress) {
     if (!resolved) return Outcome::failure(resolved.error());
     recipient = std::move(resolved).value();
   }
-  auto amount = amount_to_send(request.amount_text);
-  if (!amount) return Outcome::failure(amount.error());
   SpendResult result =
-      send_transfer(request.wallet, TransferArguments{std::move(recipient), *amount, request.from_l2, request.to_l2,
-                                                      std::nullopt, std::nullopt});
+      send_transfer(request.wallet, TransferArguments{std::move(recipient), request.amount, request.from_l2,
+                                                      request.to_l2, std::nullopt, std::nullopt});
   if (!result.ok()) return Outcome::failure(std::move(*result.failure), result.next_wots_index);
   return Outcome::success(std::string(kSentBefore) + std::to_string(*result.next_wots_index), result.next_wots_index);
 }

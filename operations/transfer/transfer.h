@@ -36,8 +36,8 @@ SpendResult send_transfer(const SpendingWallet& wallet, TransferArguments argume
 
 // What the send screen hands the task.
 struct TransferRequest {
-  std::string recipient;   // as typed
-  std::string amount_text; // the typed ORBA amount
+  std::string recipient;  // as typed
+  Amount amount;          // the typed ORBA amount, to the nearest flame
   bool from_l2 = false;
   bool to_l2 = false;
   SpendingWallet wallet;

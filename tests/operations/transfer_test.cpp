@@ -69,10 +69,14 @@ class TransferTest : public testing::TempDataDirTest {
                           SecretString(keys.kyber_secret_hex), held_index, cursor};
   }
 
+  // The amount as the send screen reads the typed text.
   Outcome send(std::string amount, std::string recipient = {}) {
     auto [sender, receiver] = make_ui_channel();
     if (recipient.empty()) recipient = "pq_orba_" + friend_keys.orba_address;
-    return transfer_task(TransferRequest{std::move(recipient), std::move(amount), false, false, wallet()}, sender);
+    auto flames = parse_amount(amount, CoinUnit::kFlames);
+    EXPECT_TRUE(flames.ok()) << amount;
+    return transfer_task(TransferRequest{std::move(recipient), flames ? *flames : Amount(), false, false, wallet()},
+                         sender);
   }
 
   std::vector<Transaction> posted_transactions() {
@@ -193,9 +197,7 @@ TEST_F(TransferTest, RefusalsBeforeAnythingIsSent) {
     const char* text;  // empty: any refusal
   } cases[] = {
       {"0", "❌ Montant nul : indiquez un montant supérieur à 0 ORBA."},
-      {"-1", ""},
-      {"nan", ""},
-      {"0,5", ""},
+      {"0.0000000001", "❌ Montant nul : indiquez un montant supérieur à 0 ORBA."},  // nearest flame: 0
       {"50000.000000001",
        "❌ Transaction trop volumineuse ! Limite de sécurité : 50000 ORBA par envoi. Veuillez faire plusieurs "
        "virements."},
@@ -222,7 +224,8 @@ TEST_F(TransferTest, FiftyThousandOrbaPassTheCap) {
 TEST_F(TransferTest, ANameIsLookedUpFirst) {
   serve({{mine(3 * kOrba)}});
   auto [sender, receiver] = make_ui_channel();
-  const Outcome outcome = transfer_task(TransferRequest{"inconnu.orba", "1", false, false, wallet()}, sender);
+  const Outcome outcome =
+      transfer_task(TransferRequest{"inconnu.orba", Amount::from_units(kOrba), false, false, wallet()}, sender);
   auto progress = receiver.try_receive();
   ASSERT_TRUE(progress.has_value());
   ASSERT_NE(progress->get_if<UiMessage::Success>(), nullptr);

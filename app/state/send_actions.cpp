@@ -1,0 +1,111 @@
+#include "app/state/send_actions.h"
+
+#include <memory>
+#include <utility>
+
+#include "app/state/jobs.h"
+#include "app/texts/funds_texts.h"
+#include "operations/transfer/transfer.h"
+#include "wallet/files/active_wallet.h"
+
+namespace orbanite::app {
+namespace {
+
+CoinUnit unit_of(SendAsset asset) { return asset == SendAsset::kBtc ? CoinUnit::kSatoshis : CoinUnit::kFlames; }
+
+Error refused() { return Error{std::string(texts::kInvalidAmountOrLocked)}; }
+
+bool start_btc_payment(WalletApp& app, const GuiContext& gui, ops::SendBtcRequest request) {
+  // Jobs are copyable functions; the request holds the seed, so it is shared
+  // rather than copied, and wiped when the job is dropped.
+  auto shared = std::make_shared<ops::SendBtcRequest>(std::move(request));
+  return start_operation(app, JobSlot::kBtcPayment, gui, [shared] { return ops::send_btc_task(*shared); });
+}
+
+}  // namespace
+
+std::optional<Amount> typed_send_amount(std::string_view text, SendAsset asset) {
+  const CoinUnit unit = unit_of(asset);
+  const Result<Amount> parsed = parse_amount(text, unit);
+  if (!parsed || parsed->is_zero()) return std::nullopt;
+  if (asset == SendAsset::kBtc) {
+    // The Bitcoin payment takes its amount as a float and converts it back:
+    // only amounts that come back whole are sent.
+    const Result<Amount> carried = amount_from_coins(amount_to_coins(*parsed, unit), unit);
+    if (!carried || *carried != *parsed) return std::nullopt;
+  }
+  return *parsed;
+}
+
+Result<PaymentRequest> check_payment(WalletApp& app) {
+  WalletSession& session = app.session;
+  if (!session.wallet_keys) return refused();
+  const std::optional<Amount> amount = typed_send_amount(session.send_amount, session.send_asset);
+  if (!amount) return refused();
+  const WalletKeys& keys = *session.wallet_keys;
+  if (session.send_asset == SendAsset::kBtc) {
+    ops::SendBtcRequest request;
+    request.recipient = session.send_recipient;
+    request.master_seed_hex = SecretString(keys.master_seed_hex);
+    request.amount_btc = amount_to_coins(*amount, CoinUnit::kSatoshis);
+    return PaymentRequest(std::move(request));
+  }
+  TransferInputs inputs;
+  inputs.recipient = session.send_recipient;
+  inputs.amount = *amount;
+  inputs.from_l2 = session.send_from_l2;
+  inputs.to_l2 = session.send_to_l2;
+  inputs.orba_address = keys.orba_address;
+  inputs.master_seed_hex = SecretString(keys.master_seed_hex);
+  inputs.kyber_secret_hex = SecretString(keys.kyber_secret_hex);
+  inputs.wots_index = keys.wots_index;
+  inputs.key_cursor = key_cursor(app, get_active_wallet());
+  return PaymentRequest(std::move(inputs));
+}
+
+bool payment_pending(const WalletApp& app) {
+  return app.jobs[JobSlot::kTransfer] != nullptr || app.jobs[JobSlot::kBtcPayment] != nullptr;
+}
+
+bool start_transfer(WalletApp& app, const GuiContext& gui, TransferInputs inputs) {
+  // The job must be copyable: the inputs (secrets among them) are shared into it.
+  auto shared = std::make_shared<TransferInputs>(std::move(inputs));
+  // The wallet is the one current at the press, never read again later.
+  return start_operation(app, JobSlot::kTransfer, gui, [shared, sender = app.ui_sender, name = get_active_wallet()] {
+    TransferInputs& in = *shared;
+    ops::SpendingWallet wallet{name, in.orba_address, std::move(in.master_seed_hex),
+                               std::move(in.kyber_secret_hex), in.wots_index, in.key_cursor};
+    return ops::transfer_task(ops::TransferRequest{std::move(in.recipient), in.amount, in.from_l2, in.to_l2,
+                                                   std::move(wallet)},
+                              sender);
+  });
+}
+
+bool submit_send(WalletApp& app, const GuiContext& gui, const TransferStarter& transfer) {
+  // One payment at a time: the button waits for the running one's result.
+  if (payment_pending(app)) return false;
+  Result<PaymentRequest> checked = check_payment(app);
+  if (!checked) {
+    app.status_line = checked.error();
+    return false;
+  }
+  PaymentRequest& request = checked.value();
+  if (auto* btc = std::get_if<ops::SendBtcRequest>(&request)) {
+    if (!start_btc_payment(app, gui, std::move(*btc))) return false;
+    app.status_line = texts::kCreatingBtcPayment;
+    return true;
+  }
+  if (!transfer || !transfer(app, gui, std::move(std::get<TransferInputs>(request)))) return false;
+  app.status_line = texts::kCreatingTransfer;
+  return true;
+}
+
+void note_address_copied(WalletApp& app) { app.status_line = texts::kAddressCopied; }
+
+void open_payment_qr(WalletApp& app, std::string_view scheme, std::string_view address) {
+  app.session.receive_uri = std::string(scheme) + std::string(address);
+  app.session.receive_amount.clear();
+  app.session.show_payment_qr = true;
+}
+
+}  // namespace orbanite::app
