@@ -3,6 +3,8 @@
 // bookkeeping.
 #include "operations/transfer/transfer.h"
 
+#include "operations/dex/lock_orba_htlc.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
@@ -240,6 +242,38 @@ TEST_F(TransferTest, TheClaimOutputOfASwapCanBeSpent) {
   serve({{testing::clear_output(keys.orba_address, "HTLC_CLAIM", "3000000000")}});
   const Outcome outcome = send("1");
   EXPECT_TRUE(outcome.succeeded) << outcome.text;
+}
+
+// The seller's HTLC lock goes through the same transfer, to the flame: an
+// amount no float of ORBA carries exactly still locks all of it.
+TEST_F(TransferTest, TheSwapLockLocksTheExactAmountForTheBuyer) {
+  serve({{mine(3000 * kOrba)}});
+  const std::string hash(64, 'a');
+  const Outcome outcome = lock_orba_htlc_task(
+      LockOrbaHtlcRequest{friend_keys.orba_address, hash, 2'143'568'907'046ull, wallet()});
+  ASSERT_TRUE(outcome.succeeded) << outcome.text;
+  EXPECT_EQ(outcome.text, "✅ ORBA verrouillés (Index: 1) !");
+  EXPECT_EQ(outcome.next_wots_index, 1u);
+  const auto transactions = posted_transactions();
+  ASSERT_EQ(transactions.size(), 1u);
+  const auto* lock = std::get_if<HTLCLock>(&transactions[0].tx_type.kind());
+  ASSERT_NE(lock, nullptr);
+  EXPECT_EQ(lock->hash, hash);
+  EXPECT_EQ(lock->timeout_block, 999'999u);
+  EXPECT_EQ(opened_value(transactions[0], friend_keys), 2'143'568'907'046ull);
+  for (const auto& output : transactions[0].outputs) {
+    const bool to_buyer = output.stealth_address.starts_with("htlc_orba_");
+    EXPECT_TRUE(to_buyer || output.stealth_address.starts_with("pq_orba_")) << output.stealth_address;
+  }
+}
+
+TEST_F(TransferTest, TheSwapLockTakesTheHashOnlyInItsOneForm) {
+  serve({{mine(3 * kOrba)}});
+  for (const std::string& hash : {std::string(63, 'a'), std::string(64, 'A'), std::string(64, 'a') + "/x"}) {
+    const Outcome outcome = lock_orba_htlc_task(LockOrbaHtlcRequest{friend_keys.orba_address, hash, kOrba, wallet()});
+    EXPECT_FALSE(outcome.succeeded) << hash;
+  }
+  EXPECT_TRUE(posted_transactions().empty());
 }
 
 }  // namespace
