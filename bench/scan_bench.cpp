@@ -45,7 +45,7 @@
 #include "wallet/chain/chain_file.h"
 #include "wallet/chain/chain_scan.h"
 #include "wallet/chain/output_open.h"
-#include "wallet/chain/parallel_for.h"
+#include "primitives/common/parallel_for.h"
 #include "wallet/files/active_wallet.h"
 #include "wallet/files/atomic_file.h"
 #include "wallet/files/wallet_cache_file.h"

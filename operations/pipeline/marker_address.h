@@ -6,12 +6,14 @@
 #include <array>
 #include <string_view>
 
+#include "wallet/chain/block_entry.h"
+
 namespace orbanite::ops {
 
 // Ordinary outputs: the prefix, then 16 lowercase hex digits of the output's
 // random value. A typed destination may also carry kUriPrefix in front.
-inline constexpr std::string_view kL1Prefix = "pq_orba_";
-inline constexpr std::string_view kL2Prefix = "L2_ORBA_";
+inline constexpr std::string_view kL1Prefix = kL1AddressPrefix;
+inline constexpr std::string_view kL2Prefix = kL2AddressPrefix;
 inline constexpr std::string_view kHtlcPrefix = "htlc_orba_";
 inline constexpr std::string_view kUriPrefix = "orbanite:";
 

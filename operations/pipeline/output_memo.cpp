@@ -45,19 +45,6 @@ SecretString write_message_memo(ByteView random32, std::string_view kind, std::s
   return memo;
 }
 
-std::optional<std::uint64_t> read_amount_text(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    if (__builtin_mul_overflow(value, 10u, &value) ||
-        __builtin_add_overflow(value, static_cast<std::uint64_t>(c - '0'), &value)) {
-      return std::nullopt;
-    }
-  }
-  return value;
-}
 
 std::optional<OutputMemo> read_output_memo(std::string_view payload) {
   const std::size_t first_bar = payload.find('|');

@@ -12,6 +12,7 @@
 #include "primitives/common/amount.h"
 #include "primitives/common/bytes.h"
 #include "primitives/lattice/lattice.h"
+#include "wallet/chain/output_open.h"
 
 namespace orbanite::ops {
 
@@ -33,7 +34,7 @@ SecretString write_message_memo(ByteView random32, std::string_view kind, std::s
 
 // An unsigned decimal amount text: an optional "+", then digits only, within
 // 64 bits. Also the clear amount of a marker output.
-std::optional<std::uint64_t> read_amount_text(std::string_view text);
+inline std::optional<std::uint64_t> read_amount_text(std::string_view text) { return parse_amount_text(text); }
 
 // The spendable value of a payload, or nothing when it is not spendable:
 // - fewer than two fields, or a first field that is not an amount text or is 0;

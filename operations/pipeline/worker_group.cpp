@@ -1,5 +1,7 @@
 #include "operations/pipeline/worker_group.h"
 
+#include "primitives/common/parallel_for.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -37,17 +39,7 @@ void run_workers(unsigned threads, const std::function<void()>& worker) {
 }
 
 void parallel_for_index(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& body) {
-  if (count == 0) return;
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> stop{false};
-  run_workers(worker_count(threads, count), [&] {
-    try {
-      for (std::size_t i = next.fetch_add(1); i < count && !stop.load(); i = next.fetch_add(1)) body(i);
-    } catch (...) {
-      stop = true;  // the others finish their current index and leave
-      throw;
-    }
-  });
+  parallel_for(count, body, worker_count(threads, count));
 }
 
 }  // namespace orbanite::ops

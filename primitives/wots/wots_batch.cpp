@@ -1,13 +1,9 @@
 // Key generation is the cost of the index search and of filling a ring, and
 // the key pairs are independent: split them over threads that live only for
 // the call.
-#include <algorithm>
-#include <atomic>
-#include <exception>
-#include <mutex>
 #include <limits>
-#include <thread>
 
+#include "primitives/common/parallel_for.h"
 #include "primitives/precondition.h"
 #include "primitives/wots/wots.h"
 
@@ -18,30 +14,10 @@ template <typename MakeOne>
 std::vector<WotsKeypair> generate_spread(std::size_t count, unsigned threads, MakeOne make_one) {
   std::vector<WotsKeypair> pairs(count);
   if (count == 0) return pairs;
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t workers = std::min<std::size_t>(threads, count);
-  // Workers take the next index from a shared counter, so an uneven machine
-  // load does not leave one thread with a tail of its own.
-  std::atomic<std::size_t> next{0};
-  // A broken precondition in a worker ends the caller's task, not the process.
-  std::mutex failure_lock;
-  std::exception_ptr failure;
-  auto work = [&] {
-    try {
-      for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) pairs[i] = make_one(i);
-    } catch (...) {
-      next = count;
-      const std::lock_guard<std::mutex> hold(failure_lock);
-      if (!failure) failure = std::current_exception();
-    }
-  };
-  {
-    std::vector<std::jthread> pool;
-    pool.reserve(workers - 1);
-    for (std::size_t t = 1; t < workers; ++t) pool.emplace_back(work);
-    work();
-  }  // joined here, before pairs leaves
-  if (failure) std::rethrow_exception(failure);
+  // Each thread takes the next index from a shared counter, so an uneven
+  // machine load does not leave one thread with a tail of its own. A broken
+  // precondition in a worker ends the caller's task, not the process.
+  parallel_for(count, [&](std::size_t i) { pairs[i] = make_one(i); }, threads);
   return pairs;
 }
 

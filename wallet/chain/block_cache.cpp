@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "primitives/json/reader.h"
-#include "wallet/chain/parallel_for.h"
+#include "primitives/common/parallel_for.h"
 #include "wallet/files/active_wallet.h"
 #include "wallet/files/wallet_paths.h"
 #include "wallet/net/node_request.h"

@@ -13,7 +13,7 @@
 
 #include "primitives/json/reader.h"
 #include "primitives/json/writer.h"
-#include "wallet/chain/parallel_for.h"
+#include "primitives/common/parallel_for.h"
 #include "wallet/files/atomic_file.h"
 
 namespace orbanite {

@@ -7,7 +7,7 @@
 #include "primitives/common/encoding.h"
 #include "primitives/wots/wots.h"
 #include "wallet/chain/output_open.h"
-#include "wallet/chain/parallel_for.h"
+#include "primitives/common/parallel_for.h"
 
 namespace orbanite {
 namespace {

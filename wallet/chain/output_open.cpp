@@ -1,11 +1,13 @@
 #include "wallet/chain/output_open.h"
 
 #include <algorithm>
+#include <limits>
 #include <charconv>
 #include <vector>
 
 #include "primitives/aead/aes_gcm.h"
 #include "primitives/common/encoding.h"
+#include "primitives/common/text.h"
 #include "primitives/common/utf8.h"
 #include "primitives/kyber/kem.h"
 
@@ -166,13 +168,7 @@ std::optional<std::string> decrypt_output_payload(const TransactionOutput& outpu
 
 std::optional<std::uint64_t> parse_amount_text(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  for (char c : text)
-    if (c < '0' || c > '9') return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return parse_decimal(text, std::numeric_limits<std::uint64_t>::max());
 }
 
 std::optional<std::uint64_t> payload_amount(std::string_view payload) {

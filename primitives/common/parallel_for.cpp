@@ -1,4 +1,4 @@
-#include "wallet/chain/parallel_for.h"
+#include "primitives/common/parallel_for.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
-// A small parallel loop for the chain's CPU work (parsing entries, trial
-// opens): threads that live only for the call take the next index from a
-// shared counter. What a body throws is rethrown to the caller once every
-// thread has stopped.
+// The project's parallel loop (chain parsing and trial opens, key batches,
+// transaction builds): threads that live only for the call take the next
+// index from a shared counter. What a body throws is rethrown to the caller
+// once every thread has stopped.
 #pragma once
 
 #include <cstddef>
