@@ -10,6 +10,13 @@
 // their calls into the runtime touch (memcpy, memcmp, malloc) is not
 // tracked; every access made by the project's own code still is, and their
 // locks, threads and socket reads and writes still order it.
+//
+// The exit probe ends the process on purpose while vault tasks still run
+// (the runtime never joins them), so it alone does not report those threads.
 extern "C" const char* __tsan_default_options() {
+#if defined(ORBANITE_EXIT_PROBE_PROGRAM)
+  return "ignore_noninstrumented_modules=1 second_deadlock_stack=1 report_thread_leaks=0";
+#else
   return "ignore_noninstrumented_modules=1 second_deadlock_stack=1";
+#endif
 }
