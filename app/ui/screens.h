@@ -26,6 +26,11 @@ void bridge_screen(WalletApp& app, const Style& style);
 void name_registry_screen(WalletApp& app, const Style& style);
 
 void secret_seed_window(WalletApp& app, const Style& style);
+// The width of the secret-seed window's contents: the QR code's 350 points,
+// less on a narrower window.
+float secret_seed_window_width();
+// "🐧 Script Linux (.sh)" and "💻 Script Windows (.bat)".
+void miner_script_section(WalletApp& app);
 // The request of "💾 Télécharger l'image QR", when it was pressed.
 std::optional<QrSaveRequest> payment_qr_window(WalletApp& app, const Style& style);
 

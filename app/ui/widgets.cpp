@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/texts/frame_texts.h"
+#include "app/texts/screen_texts.h"
 #include "imgui_internal.h"
 
 namespace orbanite::app::ui {
@@ -150,6 +151,21 @@ bool button(std::string_view label, std::string_view id, ImVec2 size) {
 }
 
 bool button(std::string_view label, ImVec2 size) { return button(label, label, size); }
+
+bool heading_with_refresh(const Style& style, std::string_view title) {
+  const std::string_view refresh = texts::kRefresh;
+  const float button_width = ImGui::CalcTextSize(refresh.data(), refresh.data() + refresh.size()).x +
+                             ImGui::GetStyle().FramePadding.x * 2;
+  const float available = ImGui::GetContentRegionAvail().x;
+  const RowLayout row;
+  ImGui::PushFont(style.heading());
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(40.0f, available - button_width - 8));
+  ImGui::TextUnformatted(title.data(), title.data() + title.size());
+  ImGui::PopTextWrapPos();
+  ImGui::PopFont();
+  ImGui::SameLine(std::max(0.0f, ImGui::GetWindowContentRegionMax().x - button_width));
+  return button(refresh, "refresh");
+}
 
 bool input_text(std::string_view id, std::string& value, std::string_view hint, bool masked, float width) {
   return edit(id, value, hint, masked ? ImGuiInputTextFlags_Password : 0,

@@ -58,6 +58,9 @@ bool button(std::string_view label, std::string_view id, ImVec2 size = ImVec2(0,
 // A button with a fixed text label (no "##" in it) and its label as id.
 bool button(std::string_view label, ImVec2 size = ImVec2(0, 0));
 
+// A heading row with "🔄 Rafraîchir" at its right end; true when it was pressed.
+bool heading_with_refresh(const Style& style, std::string_view title);
+
 // Single-line or multi-line fields bound to a growing string.
 bool input_text(std::string_view id, std::string& value, std::string_view hint, bool masked = false,
                 float width = 0);
