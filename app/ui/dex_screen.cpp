@@ -92,12 +92,17 @@ void side_buttons(WalletSession& session) {
   }
 }
 
-void labelled_field(std::string_view label, std::string_view id, std::string& value) {
+// A label, its field and, when given, a grey note after them (on the next
+// line when the row has no room left).
+void labelled_field(std::string_view label, std::string_view id, std::string& value, std::string_view note = {}) {
   const RowLayout row;
+  FlowRow flow;
   ImGui::AlignTextToFramePadding();
-  plain(label);
-  ImGui::SameLine();
+  flow.text(label);
+  flow.place(std::min(200.0f, ImGui::GetContentRegionAvail().x));
   input_text(id, value, "", false, 200);
+  flow.mark();
+  if (!note.empty()) flow.text(note, kGrey);
 }
 
 void order_entry(WalletApp& app, const Style& style, const GuiContext& gui) {
@@ -107,10 +112,11 @@ void order_entry(WalletApp& app, const Style& style, const GuiContext& gui) {
   space(5);
   side_buttons(session);
   space(10);
-  labelled_field(texts::kAmountLabel, "order_amount", session.order_amount_input);
+  std::string estimate;
   if (const auto amount = parse_typed_amount(session.order_amount_input); amount && app.coin_price_usd > 0) {
-    text(usd_estimate_text(*amount * app.coin_price_usd), kGrey);
+    estimate = usd_estimate_text(*amount * app.coin_price_usd);
   }
+  labelled_field(texts::kAmountLabel, "order_amount", session.order_amount_input, estimate);
   space(5);
   labelled_field(texts::kPriceLabel, "order_price", session.order_price_input);
   space(10);
