@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "app/desktop/desktop_app.h"
 #include "app/desktop/frame_update.h"
@@ -23,6 +24,7 @@
 #include "app/gui/texture_cache.h"
 #include "app/qr/qr_code.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "wallet/runtime/task_runtime.h"
 
 namespace {
@@ -199,6 +201,81 @@ BENCHMARK(BM_FrameDashboard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameHistory10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWalletPicker)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameSettingsRevealed)->Unit(benchmark::kMicrosecond);
+
+// The DEX screen with a book of 1,000 orders (every fourth the wallet's own)
+// and 100 swaps bought and sold, as drawn while nothing changes, at the top
+// and scrolled to the end of the book.
+void dex_frames(benchmark::State& state, bool scrolled) {
+  const fs::path data_home = scratch_data_home();
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  orbanite::gui::FontLibrary fonts;
+  fonts.build(*io.Fonts);
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
+  io.DisplaySize = ImVec2(400, 800);
+  io.DeltaTime = 1.0f / 60.0f;
+
+  WalletApp app;
+  app.screen = Screen::Dex;
+  app.dex_busy = true;  // no refresh is started: the frame's own work
+  orbanite::WalletKeys keys;
+  keys.orba_address = "orba-moi";
+  keys.btc_address = "tb1qmoi";
+  app.session.wallet_keys = std::move(keys);
+  app.coin_price_usd = 0.42;
+  app.btc_price_usd = 60'000;
+  app.session.order_amount_input = "12.5";
+  app.session.order_price_input = "1000";
+  for (std::uint64_t i = 0; i < 1000; ++i) {
+    orbanite::Order order;
+    order.id = "0a1b2c3d";
+    order.order_type = i % 2 == 0 ? "buy" : "sell";
+    order.amount_flames = 1'000'000'000 * (i + 1);
+    order.price_sats = 1000 + i;
+    order.orba_address = i % 4 == 0 ? "orba-moi" : "autre";
+    app.session.order_book.push_back(order);
+  }
+  for (std::uint64_t i = 0; i < 100; ++i) {
+    orbanite::SwapContract swap;
+    swap.buyer_orba_address = i % 2 == 0 ? "orba-moi" : "acheteur";
+    swap.seller_orba_address = i % 2 == 0 ? "vendeur" : "orba-moi";
+    swap.orba_amount_flames = 2'500'000'000 + i;
+    swap.btc_amount_sats = 150'000 + i;
+    swap.htlc_hash = std::string(63, 'a') + std::to_string(i % 10);
+    app.session.my_swaps.push_back(swap);
+  }
+  orbanite::GuiContext gui;
+  orbanite::gui::RepaintScheduler repaint;
+  auto now = std::chrono::steady_clock::now();
+  const auto frame = [&] {
+    ImGui::NewFrame();
+    orbanite::gui::PlatformFrame platform{&repaint, now, &fonts, {}};
+    orbanite::app::frame_update(app, gui, platform);
+    ImGui::Render();
+    benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
+    now += std::chrono::milliseconds(16);
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  if (scrolled) {
+    for (ImGuiWindow* window : GImGui->Windows) {
+      if (std::string_view(window->Name).find("dex_panel") != std::string_view::npos) window->ScrollTarget.y = 1e9f;
+    }
+    for (int i = 0; i < 3; ++i) frame();
+  }
+  if (app.screen != Screen::Dex) state.SkipWithError("the DEX screen is not shown");
+  for (auto _ : state) frame();
+  state.counters["vertices"] = static_cast<double>(ImGui::GetDrawData()->TotalVtxCount);
+  ImGui::DestroyContext(context);
+  std::error_code ignored;
+  fs::remove_all(data_home, ignored);
+}
+void BM_FrameDex(benchmark::State& state) { dex_frames(state, false); }
+void BM_FrameDexScrolled(benchmark::State& state) { dex_frames(state, true); }
+BENCHMARK(BM_FrameDex)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameDexScrolled)->Unit(benchmark::kMicrosecond);
 
 // An X server of the benchmark's own, on a display it picks itself.
 class Xvfb {

@@ -35,6 +35,12 @@ enum class JobSlot : std::uint8_t {
   kVault,
   kTransfer,
   kBtcPayment,
+  // The DEX screen's tasks: one order, one cancellation, one HTLC lock
+  // (either side) and one refund at a time.
+  kDexOrder,
+  kDexCancel,
+  kDexLock,
+  kDexRefund,
   // Blocking work (file dialogs, decoding, hashing, writing pictures): the
   // launcher runs these on the blocking pool.
   kQrScan,

@@ -2,7 +2,9 @@
 // user has typed. Only the main thread touches it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <map>
 #include <cstdint>
 #include <optional>
@@ -33,6 +35,13 @@ enum class MessagesTab : std::uint8_t { kInbox, kSend, kNotary };
 // The welcome screen's sub-views.
 enum class WelcomeView : std::uint8_t { kChoice = 0, kCreate = 1, kRestore = 2 };
 
+// A swap's HTLC lock while its task runs: the task raises `locked` when the
+// lock was accepted, before its result message is sent.
+struct SwapLockWatch {
+  std::string htlc_hash;
+  std::shared_ptr<std::atomic<bool>> locked;
+};
+
 // Everything that belongs to the open wallet. Lock and switch replace it
 // whole, so nothing typed or shown for one wallet survives into the next.
 struct WalletSession {
@@ -52,6 +61,10 @@ struct WalletSession {
   std::vector<SwapContract> my_swaps;
   SwapSecrets swap_secrets;
   std::set<std::string> completed_swaps;
+  // The HTLC lock on its way (a lock of either side), and the swaps this
+  // session has locked: a swap is locked once.
+  std::optional<SwapLockWatch> lock_in_flight;
+  std::set<std::string, std::less<>> locked_swaps;
   std::vector<InboxItem> inbox;
   MessagesTab messages_tab = MessagesTab::kInbox;
   std::string message_recipient;

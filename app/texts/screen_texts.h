@@ -74,8 +74,24 @@ inline constexpr std::string_view kRevealButton = "👁 Déchiffrer le Coffre";
 inline constexpr std::string_view kVerifying = "Vérification en cours...";
 inline constexpr std::string_view kPhraseLabel = "Votre phrase secrète (48 mots) :";
 inline constexpr std::string_view kShowQr = "🖼 Afficher le QR Code";
+inline constexpr std::string_view kSaveSeedQr = "💾 Télécharger le QR Code";
 inline constexpr std::string_view kHidePhrase = "🙈 Cacher la phrase secrète";
 inline constexpr std::string_view kSeedWarning = "Ne montrez ceci à personne !";
 inline constexpr std::string_view kClose = "Fermer";
+
+// Launch scripts of the node.
+inline constexpr std::string_view kMinerHeading = "⛏ Devenir Mineur / Nœud L1";
+inline constexpr std::string_view kMinerExplanation =
+    "Générez le script de lancement automatique pour commencer à forger des blocs sur votre ordinateur. "
+    "Les récompenses de minage seront envoyées directement sur ce portefeuille.";
+inline constexpr std::string_view kLinuxScript = "🐧 Script Linux (.sh)";
+inline constexpr std::string_view kWindowsScript = "💻 Script Windows (.bat)";
+inline constexpr std::string_view kWalletLocked = "❌ Portefeuille verrouillé.";
+inline constexpr std::string_view kSuccessPrefix = "✅ ";
+inline constexpr std::string_view kFailurePrefix = "❌ ";
+inline constexpr std::string_view kScriptWritten = "Script généré avec succès dans :\n";
+inline constexpr std::string_view kScriptWriteError = "Erreur d'écriture : ";
+inline constexpr std::string_view kNoHomeFolder = "Dossier personnel introuvable.";
+inline constexpr std::string_view kScriptBadAddress = "Adresse du portefeuille invalide.";
 
 }  // namespace orbanite::app::texts

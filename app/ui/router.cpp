@@ -89,9 +89,12 @@ void framed(Screen screen, const ScreenFrame& frame, const gui::Rgba& fill, Cont
 }
 
 template <typename Contents>
-void modal_window(std::string_view title, Contents&& contents) {
+void modal_window(std::string_view title, Contents&& contents, float content_width = 0) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  // A window sized to its contents starts with no width, and wrapped text
+  // then stands a letter per line: such contents give their width.
+  if (content_width > 0) ImGui::SetNextWindowContentSize(ImVec2(content_width, 0));
   const std::string name(title);
   if (ImGui::Begin(name.c_str(), nullptr,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
@@ -222,7 +225,7 @@ void draw_panels(WalletApp& app, const Style& style, const GuiContext& gui, cons
   ImGui::End();
 
   if (app.screen == Screen::Settings && app.session.show_seed_window) {
-    modal_window(texts::kSecretSeedWindowTitle, [&] { secret_seed_window(app, style); });
+    modal_window(texts::kSecretSeedWindowTitle, [&] { secret_seed_window(app, style); }, secret_seed_window_width());
   }
   if (app.session.show_payment_qr) {
     modal_window(texts::kPaymentQrWindowTitle, [&] {

@@ -160,49 +160,6 @@ void unlock_screen(WalletApp& app, const Style& style) {
   status_line(app.status_line, kRed, 10);
 }
 
-void dex_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
-  if (heading_with_refresh(style, texts::kDexHeading)) refresh_dex(app, gui);
-  status_line(app.status_line, kRed, 10);
-}
-
-void settings_screen(WalletApp& app, const Style& style) {
-  heading(style, texts::kSettingsHeading);
-  space(10);
-  text(concat({texts::kVersionPrefix, texts::kVersion}), rgb(96, 96, 96), style.font(20));
-  ImGui::Separator();
-  space(20);
-  if (app.session.seed_revealed) {
-    text(texts::kPhraseLabel);
-    space(5);
-    const ImVec4 strong = gui::to_float(style.colors.strong_text);
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, gui::to_float(style.colors.card_fill));
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 5.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(15, 15));
-    const float width = ImGui::GetContentRegionAvail().x;
-    ImGui::PushFont(style.font(14));
-    const float wrap = width - 30;
-    const ImVec2 words = ImGui::CalcTextSize(app.session.revealed_phrase.str().c_str(), nullptr, false, wrap);
-    ImGui::PopFont();
-    if (ImGui::BeginChild("phrase", ImVec2(width, words.y + 30), false,
-                          ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar)) {
-      text(app.session.revealed_phrase.view(), strong, style.font(14));
-    }
-    ImGui::EndChild();
-    ImGui::PopStyleVar(2);
-    ImGui::PopStyleColor();
-    space(15);
-    if (button(texts::kShowQr, ImVec2(300, 40))) app.session.show_seed_window = true;
-    space(5);
-    if (button(texts::kHidePhrase, ImVec2(300, 40))) forget_revealed_phrase(app);
-  } else {
-    text(texts::kRevealPrompt);
-    input_text("reveal_password", app.password_input, "", true);
-    space(10);
-    if (button(texts::kRevealButton)) submit_reveal(app);
-  }
-  status_line(app.status_line, kRed, 10);
-}
-
 void lottery_screen(WalletApp& app, const Style& style) {
   titled(style, texts::kLotteryHeading);
   status_line(app.status_line, kRed, 10);
@@ -226,13 +183,6 @@ void bridge_screen(WalletApp& app, const Style& style) {
 void name_registry_screen(WalletApp& app, const Style& style) {
   titled(style, texts::kNamesHeading);
   status_line(app.status_line, kRed, 10);
-}
-
-void secret_seed_window(WalletApp& app, const Style& style) {
-  text(texts::kSeedWarning, kRed);
-  space(10);
-  space(15);
-  if (button(texts::kClose, ImVec2(350, 40))) app.session.show_seed_window = false;
 }
 
 std::optional<QrSaveRequest> payment_qr_window(WalletApp& app, const Style& style) {

@@ -31,12 +31,6 @@ std::optional<std::filesystem::path> account_home() {
   return std::filesystem::path(found->pw_dir);
 }
 
-std::optional<std::filesystem::path> home_folder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return std::filesystem::path(home);
-  return account_home();
-}
-
 Result<std::filesystem::path> file_in_folder(const std::filesystem::path& folder, std::string_view wallet,
                                              std::string_view suffix) {
   std::string name(wallet);
@@ -52,6 +46,12 @@ Result<std::filesystem::path> wallet_file(std::string_view wallet, std::string_v
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> home_folder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return std::filesystem::path(home);
+  return account_home();
+}
 
 std::optional<std::filesystem::path> data_directory() {
   const char* xdg = std::getenv("XDG_DATA_HOME");

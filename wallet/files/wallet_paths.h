@@ -19,6 +19,10 @@ namespace orbanite {
 inline constexpr std::string_view kWalletFolderName = "orbanite_wallet";
 inline constexpr std::string_view kActiveSwapsFileName = "active_swaps_cache.json";
 
+// $HOME when set and not empty, else the home folder of the account database
+// (getpwuid_r); nothing when neither gives one.
+std::optional<std::filesystem::path> home_folder();
+
 // The data directory, or nothing when no rule gives one.
 std::optional<std::filesystem::path> data_directory();
 

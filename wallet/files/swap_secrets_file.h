@@ -1,0 +1,23 @@
+// The swap-secrets file of a wallet, {wallet}_swap_secrets.json: HTLC hash to
+// the secret that claims the swap's ORBA. A secret lost is the swap's ORBA
+// lost, so the file only ever grows: a write first takes in every pair the
+// file holds, and a file that cannot be read as such an object is left as it
+// is rather than replaced.
+#pragma once
+
+#include <filesystem>
+
+#include "primitives/common/result.h"
+#include "primitives/records/wallet_records.h"
+
+namespace orbanite {
+
+// Writes `secrets` with every pair of `path` the map lacks added to it (for a
+// hash in both, the map's secret stays), owner-only, through the atomic
+// writer. On success `secrets` holds what the file now holds; on failure
+// neither the file nor `secrets` has changed. A missing file is a new one;
+// a file that exists but cannot be read, or is not an object of texts, fails
+// the write.
+Result<void> save_swap_secrets(const std::filesystem::path& path, SwapSecrets& secrets);
+
+}  // namespace orbanite
