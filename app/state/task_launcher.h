@@ -35,6 +35,9 @@ enum class JobSlot : std::uint8_t {
   kVault,
   kTransfer,
   kBtcPayment,
+  kLotteryTicket,
+  kMessage,
+  kNotary,
   // Blocking work (file dialogs, decoding, hashing, writing pictures): the
   // launcher runs these on the blocking pool.
   kQrScan,

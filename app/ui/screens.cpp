@@ -24,22 +24,6 @@ std::string concat(std::initializer_list<std::string_view> parts) {
   return joined;
 }
 
-// A heading row with a refresh button at its right end.
-bool heading_with_refresh(const Style& style, std::string_view title) {
-  const std::string_view refresh = texts::kRefresh;
-  const float button_width = ImGui::CalcTextSize(refresh.data(), refresh.data() + refresh.size()).x +
-                             ImGui::GetStyle().FramePadding.x * 2;
-  const float available = ImGui::GetContentRegionAvail().x;
-  const RowLayout row;
-  ImGui::PushFont(style.heading());
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(40.0f, available - button_width - 8));
-  ImGui::TextUnformatted(title.data(), title.data() + title.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopFont();
-  ImGui::SameLine(std::max(0.0f, ImGui::GetWindowContentRegionMax().x - button_width));
-  return button(refresh, "refresh");
-}
-
 void welcome_choice(WalletApp& app, const Style& style) {
   heading(style, texts::kWelcomeHeading);
   space(20);
@@ -234,16 +218,6 @@ void settings_screen(WalletApp& app, const Style& style) {
 
 void send_screen(WalletApp& app, const Style& style) {
   titled(style, texts::kSendHeading);
-  status_line(app.status_line, kRed, 10);
-}
-
-void lottery_screen(WalletApp& app, const Style& style) {
-  titled(style, texts::kLotteryHeading);
-  status_line(app.status_line, kRed, 10);
-}
-
-void messages_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
-  if (heading_with_refresh(style, texts::kMessagesHeading)) refresh_inbox(app, gui);
   status_line(app.status_line, kRed, 10);
 }
 

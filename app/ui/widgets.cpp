@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/texts/frame_texts.h"
+#include "app/texts/screen_texts.h"
 #include "imgui_internal.h"
 
 namespace orbanite::app::ui {
@@ -116,6 +117,45 @@ void heading(const Style& style, std::string_view value) {
   ImGui::PopFont();
 }
 
+bool heading_with_refresh(const Style& style, std::string_view title) {
+  const std::string_view refresh = texts::kRefresh;
+  const float button_width = ImGui::CalcTextSize(refresh.data(), refresh.data() + refresh.size()).x +
+                             ImGui::GetStyle().FramePadding.x * 2;
+  const float available = ImGui::GetContentRegionAvail().x;
+  const RowLayout row;
+  ImGui::PushFont(style.heading());
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(40.0f, available - button_width - 8));
+  ImGui::TextUnformatted(title.data(), title.data() + title.size());
+  ImGui::PopTextWrapPos();
+  ImGui::PopFont();
+  ImGui::SameLine(std::max(0.0f, ImGui::GetWindowContentRegionMax().x - button_width));
+  return button(refresh, "refresh");
+}
+
+Card::Card(std::string_view id, ImU32 fill, float margin, float rounding, float max_height) : margin_(margin) {
+  ImGui::PushID(id.data(), id.data() + id.size());
+  height_key_ = ImGui::GetID("card_height");
+  ImGui::PopID();
+  float height = ImGui::GetStateStorage()->GetFloat(height_key_, 2 * margin + ImGui::GetTextLineHeight());
+  if (max_height > 0) height = std::min(height, max_height);
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, fill);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, rounding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin, margin));
+  const std::string child_id(id);
+  ImGui::BeginChild(child_id.c_str(), ImVec2(ImGui::GetContentRegionAvail().x, std::max(1.0f, height)), false,
+                    ImGuiWindowFlags_AlwaysUseWindowPadding | (max_height > 0 ? 0 : ImGuiWindowFlags_NoScrollbar));
+  ImGui::GetStateStorage()->SetBool(kRowLayoutKey, true);
+}
+
+Card::~Card() {
+  // Contents end at the cursor; the margin comes back below them.
+  const float contents = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + margin_;
+  ImGui::EndChild();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+  ImGui::GetStateStorage()->SetFloat(height_key_, std::max(1.0f, contents));
+}
+
 float fit_width(float wanted) {
   const float available = ImGui::GetContentRegionAvail().x;
   if (wanted <= 0) return 0;
@@ -163,6 +203,11 @@ bool input_text(std::string_view id, SecretString& value, std::string_view hint,
 bool input_multiline(std::string_view id, SecretString& value, std::string_view hint, ImVec2 size) {
   size.x = fit_width(size.x);
   return edit(id, value.mutable_str(), hint, 0, size, true);
+}
+
+bool input_multiline(std::string_view id, std::string& value, std::string_view hint, ImVec2 size) {
+  size.x = fit_width(size.x);
+  return edit(id, value, hint, 0, size, true);
 }
 
 bool entered() {
