@@ -143,20 +143,23 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
   std::atomic<bool> stop{false};
   std::optional<Sha512Digest> digest;
 
+  // Output i: the lead output or a recipient denomination, then the change.
+  auto seal_output_at = [&](std::size_t i) -> Expected<TransactionOutput, SealFailure> {
+    if (i >= paid.size()) {
+      return seal_value_output(Amount::from_units(returned[i - paid.size()]), blindings[i], *own_key, change_prefix);
+    }
+    if (message) {
+      return seal_message_output(message->kind, message->content, blindings[i], *destination_key, paid_prefix);
+    }
+    if (lead) return clear_marker_output(std::get<ClearMarkerLead>(*lead).stealth_address, request.amount, blindings[i]);
+    return seal_value_output(Amount::from_units(paid[i]), blindings[i], *destination_key, paid_prefix);
+  };
+
   auto seal = [&](std::size_t i) {
     OutputState state = OutputState::kFailed;
     try {
       if (!stop.load()) {
-        const bool paid_output = i < paid.size();
-        Expected<TransactionOutput, SealFailure> sealed =
-            lead && paid_output
-                ? (message ? seal_message_output(message->kind, message->content, blindings[i], *destination_key,
-                                                 paid_prefix)
-                           : Expected<TransactionOutput, SealFailure>(clear_marker_output(
-                                 std::get<ClearMarkerLead>(*lead).stealth_address, request.amount, blindings[i])))
-                : seal_value_output(Amount::from_units(paid_output ? paid[i] : returned[i - paid.size()]),
-                                    blindings[i], paid_output ? ByteView(*destination_key) : ByteView(*own_key),
-                                    paid_output ? paid_prefix : change_prefix);
+        Expected<TransactionOutput, SealFailure> sealed = seal_output_at(i);
         if (sealed.ok()) {
           transaction.outputs[i] = std::move(sealed).value();
           state = OutputState::kSealed;
