@@ -48,7 +48,9 @@ const char* kPhrase =
     "accuser acerbe achat acheter aciduler acier acompte acquerir acronyme acteur actif actuel adepte adequat "
     "adhesif adjectif adjuger admettre admirer adopter adorer adoucir adresse";
 
-void frame_of(benchmark::State& state, Screen screen, orbanite::app::WelcomeView welcome_view, bool revealed) {
+template <typename Prepare = void (*)(WalletApp&)>
+void frame_of(benchmark::State& state, Screen screen, orbanite::app::WelcomeView welcome_view, bool revealed,
+              Prepare prepare = [](WalletApp&) {}) {
   const fs::path data_home = scratch_data_home();
   ImGuiContext* context = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -67,6 +69,7 @@ void frame_of(benchmark::State& state, Screen screen, orbanite::app::WelcomeView
   app.restore_phrase.mutable_str() = kPhrase;
   app.session.seed_revealed = revealed;
   if (revealed) app.session.revealed_phrase.mutable_str() = kPhrase;
+  prepare(app);
   orbanite::GuiContext gui;
   orbanite::gui::RepaintScheduler repaint;
   auto now = std::chrono::steady_clock::now();
@@ -87,6 +90,18 @@ void BM_FrameRestoreForm(benchmark::State& state) { frame_of(state, Screen::Welc
 void BM_FrameWalletPicker(benchmark::State& state) { frame_of(state, Screen::VaultPicker, orbanite::app::WelcomeView::kChoice, false); }
 void BM_FrameSettingsRevealed(benchmark::State& state) { frame_of(state, Screen::Settings, orbanite::app::WelcomeView::kChoice, true); }
 BENCHMARK(BM_FrameRestoreForm)->Unit(benchmark::kMicrosecond);
+
+// The inbox tab with 1,000 messages and proofs, only those in view drawn.
+void BM_FrameInbox1000(benchmark::State& state) {
+  frame_of(state, Screen::Messages, orbanite::app::WelcomeView::kChoice, false, [](WalletApp& app) {
+    for (int i = 0; i < 1000; ++i) {
+      app.session.inbox.push_back(orbanite::InboxItem{"Bloc #" + std::to_string(i), "L1", i % 2 ? "MSG" : "POE",
+                                                      "Rendez-vous à midi près de la fontaine, numéro " + std::to_string(i),
+                                                      "01/01/2027 10:00", 1'800'000'000 - i});
+    }
+  });
+}
+BENCHMARK(BM_FrameInbox1000)->Unit(benchmark::kMicrosecond);
 
 // A painter that uploads nothing: the frame's own work is measured.
 class StandInPainter final : public orbanite::gui::TexturePainter {

@@ -41,8 +41,8 @@ void tab_row(WalletApp& app) {
   }
 }
 
-void inbox_item(const InboxItem& item, std::size_t index, const Style& style) {
-  const Card card("item" + std::to_string(index), ImGui::GetColorU32(gui::to_float(style.colors.card_fill)), 12, 8);
+void inbox_item(const InboxItem& item, const std::string& id, const Style& style) {
+  const Card card(id, ImGui::GetColorU32(gui::to_float(style.colors.card_fill)), 12, 8);
   const bool message = item.kind == "MSG";
   const std::string_view kind = message ? texts::kInboxMessage : texts::kInboxCertificate;
   text(kind, message ? kCyan : kGold);
@@ -68,8 +68,16 @@ void inbox_tab(WalletApp& app, const Style& style) {
     return;
   }
   ImGui::BeginChild("inbox", ImVec2(0, std::min(450.0f, std::max(60.0f, ImGui::GetContentRegionAvail().y))));
+  // Only the cards in view are drawn; the others keep their place.
+  const float guess = 24 + 3 * ImGui::GetTextLineHeightWithSpacing();
   for (std::size_t i = 0; i < app.session.inbox.size(); ++i) {
-    inbox_item(app.session.inbox[i], i, style);
+    const std::string id = "item" + std::to_string(i);
+    const ImVec2 size(ImGui::GetContentRegionAvail().x, Card::last_height(id, guess));
+    if (ImGui::IsRectVisible(size)) {
+      inbox_item(app.session.inbox[i], id, style);
+    } else {
+      ImGui::Dummy(size);
+    }
     space(5);
   }
   ImGui::EndChild();

@@ -147,6 +147,13 @@ Card::Card(std::string_view id, ImU32 fill, float margin, float rounding, float 
   ImGui::GetStateStorage()->SetBool(kRowLayoutKey, true);
 }
 
+float Card::last_height(std::string_view id, float guess) {
+  ImGui::PushID(id.data(), id.data() + id.size());
+  const ImGuiID key = ImGui::GetID("card_height");
+  ImGui::PopID();
+  return ImGui::GetStateStorage()->GetFloat(key, guess);
+}
+
 Card::~Card() {
   // Contents end at the cursor; the margin comes back below them.
   const float contents = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + margin_;

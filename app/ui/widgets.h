@@ -61,6 +61,9 @@ bool heading_with_refresh(const Style& style, std::string_view title);
 class Card {
  public:
   Card(std::string_view id, ImU32 fill, float margin, float rounding, float max_height = 0);
+  // The height the card of `id` took when last drawn, or `guess`. A long
+  // list draws only the cards in view and steps over the others by it.
+  static float last_height(std::string_view id, float guess);
   ~Card();
   Card(const Card&) = delete;
   Card& operator=(const Card&) = delete;
