@@ -81,8 +81,9 @@ void fill_funded_wallet(WalletApp& app) {
   app.last_refresh = std::chrono::steady_clock::now() + std::chrono::hours(1);  // no refresh is started
 }
 
+template <typename Prepare = void (*)(WalletApp&)>
 void frame_of(benchmark::State& state, Screen screen, orbanite::app::WelcomeView welcome_view, bool revealed,
-              bool funded = false) {
+              Prepare prepare = [](WalletApp&) {}) {
   const fs::path data_home = scratch_data_home();
   ImGuiContext* context = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
@@ -101,7 +102,7 @@ void frame_of(benchmark::State& state, Screen screen, orbanite::app::WelcomeView
   app.restore_phrase.mutable_str() = kPhrase;
   app.session.seed_revealed = revealed;
   if (revealed) app.session.revealed_phrase.mutable_str() = kPhrase;
-  if (funded) fill_funded_wallet(app);
+  prepare(app);
   orbanite::GuiContext gui;
   orbanite::gui::RepaintScheduler repaint;
   auto now = std::chrono::steady_clock::now();
@@ -121,9 +122,21 @@ void frame_of(benchmark::State& state, Screen screen, orbanite::app::WelcomeView
 void BM_FrameRestoreForm(benchmark::State& state) { frame_of(state, Screen::Welcome, orbanite::app::WelcomeView::kRestore, false); }
 void BM_FrameWalletPicker(benchmark::State& state) { frame_of(state, Screen::VaultPicker, orbanite::app::WelcomeView::kChoice, false); }
 void BM_FrameSettingsRevealed(benchmark::State& state) { frame_of(state, Screen::Settings, orbanite::app::WelcomeView::kChoice, true); }
-void BM_FrameDashboard(benchmark::State& state) { frame_of(state, Screen::Dashboard, orbanite::app::WelcomeView::kChoice, false, true); }
-void BM_FrameHistory10000(benchmark::State& state) { frame_of(state, Screen::History, orbanite::app::WelcomeView::kChoice, false, true); }
+void BM_FrameDashboard(benchmark::State& state) { frame_of(state, Screen::Dashboard, orbanite::app::WelcomeView::kChoice, false, fill_funded_wallet); }
+void BM_FrameHistory10000(benchmark::State& state) { frame_of(state, Screen::History, orbanite::app::WelcomeView::kChoice, false, fill_funded_wallet); }
 BENCHMARK(BM_FrameRestoreForm)->Unit(benchmark::kMicrosecond);
+
+// The inbox tab with 1,000 messages and proofs, only those in view drawn.
+void BM_FrameInbox1000(benchmark::State& state) {
+  frame_of(state, Screen::Messages, orbanite::app::WelcomeView::kChoice, false, [](WalletApp& app) {
+    for (int i = 0; i < 1000; ++i) {
+      app.session.inbox.push_back(orbanite::InboxItem{"Bloc #" + std::to_string(i), "L1", i % 2 ? "MSG" : "POE",
+                                                      "Rendez-vous à midi près de la fontaine, numéro " + std::to_string(i),
+                                                      "01/01/2027 10:00", 1'800'000'000 - i});
+    }
+  });
+}
+BENCHMARK(BM_FrameInbox1000)->Unit(benchmark::kMicrosecond);
 
 // A painter that uploads nothing: the frame's own work is measured.
 class StandInPainter final : public orbanite::gui::TexturePainter {

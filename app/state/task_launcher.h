@@ -41,6 +41,9 @@ enum class JobSlot : std::uint8_t {
   kDexCancel,
   kDexLock,
   kDexRefund,
+  kLotteryTicket,
+  kMessage,
+  kNotary,
   // Blocking work (file dialogs, decoding, hashing, writing pictures): the
   // launcher runs these on the blocking pool.
   kQrScan,

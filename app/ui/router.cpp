@@ -51,7 +51,7 @@ void draw_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
     case Screen::History: history_screen(app, style, gui); break;
     case Screen::Settings: settings_screen(app, style); break;
     case Screen::Send: send_screen(app, style, gui); break;
-    case Screen::Lottery: lottery_screen(app, style); break;
+    case Screen::Lottery: lottery_screen(app, style, gui); break;
     case Screen::Messages: messages_screen(app, style, gui); break;
     case Screen::Sequencers: sequencers_screen(app, style); break;
     case Screen::Bridge: bridge_screen(app, style); break;

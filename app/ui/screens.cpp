@@ -160,16 +160,6 @@ void unlock_screen(WalletApp& app, const Style& style) {
   status_line(app.status_line, kRed, 10);
 }
 
-void lottery_screen(WalletApp& app, const Style& style) {
-  titled(style, texts::kLotteryHeading);
-  status_line(app.status_line, kRed, 10);
-}
-
-void messages_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
-  if (heading_with_refresh(style, texts::kMessagesHeading)) refresh_inbox(app, gui);
-  status_line(app.status_line, kRed, 10);
-}
-
 void sequencers_screen(WalletApp& app, const Style& style) {
   titled(style, texts::kSequencersHeading);
   status_line(app.status_line, kRed, 10);

@@ -19,7 +19,7 @@ void dex_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void history_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void settings_screen(WalletApp& app, const Style& style);
 void send_screen(WalletApp& app, const Style& style, const GuiContext& gui);
-void lottery_screen(WalletApp& app, const Style& style);
+void lottery_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void messages_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void sequencers_screen(WalletApp& app, const Style& style);
 void bridge_screen(WalletApp& app, const Style& style);

@@ -118,6 +118,37 @@ void heading(const Style& style, std::string_view value) {
   ImGui::PopFont();
 }
 
+Card::Card(std::string_view id, ImU32 fill, float margin, float rounding, float max_height) : margin_(margin) {
+  ImGui::PushID(id.data(), id.data() + id.size());
+  height_key_ = ImGui::GetID("card_height");
+  ImGui::PopID();
+  float height = ImGui::GetStateStorage()->GetFloat(height_key_, 2 * margin + ImGui::GetTextLineHeight());
+  if (max_height > 0) height = std::min(height, max_height);
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, fill);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, rounding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin, margin));
+  const std::string child_id(id);
+  ImGui::BeginChild(child_id.c_str(), ImVec2(ImGui::GetContentRegionAvail().x, std::max(1.0f, height)), false,
+                    ImGuiWindowFlags_AlwaysUseWindowPadding | (max_height > 0 ? 0 : ImGuiWindowFlags_NoScrollbar));
+  ImGui::GetStateStorage()->SetBool(kRowLayoutKey, true);
+}
+
+float Card::last_height(std::string_view id, float guess) {
+  ImGui::PushID(id.data(), id.data() + id.size());
+  const ImGuiID key = ImGui::GetID("card_height");
+  ImGui::PopID();
+  return ImGui::GetStateStorage()->GetFloat(key, guess);
+}
+
+Card::~Card() {
+  // Contents end at the cursor; the margin comes back below them.
+  const float contents = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + margin_;
+  ImGui::EndChild();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+  ImGui::GetStateStorage()->SetFloat(height_key_, std::max(1.0f, contents));
+}
+
 float fit_width(float wanted) {
   const float available = ImGui::GetContentRegionAvail().x;
   if (wanted <= 0) return 0;
@@ -180,6 +211,11 @@ bool input_text(std::string_view id, SecretString& value, std::string_view hint,
 bool input_multiline(std::string_view id, SecretString& value, std::string_view hint, ImVec2 size) {
   size.x = fit_width(size.x);
   return edit(id, value.mutable_str(), hint, 0, size, true);
+}
+
+bool input_multiline(std::string_view id, std::string& value, std::string_view hint, ImVec2 size) {
+  size.x = fit_width(size.x);
+  return edit(id, value, hint, 0, size, true);
 }
 
 bool entered() {

@@ -53,6 +53,25 @@ void text(std::string_view value, const ImVec4& color);
 void text(std::string_view value, const ImVec4& color, ImFont* font);
 void heading(const Style& style, std::string_view value);
 
+// A filled frame with rounded corners around what is drawn until it ends,
+// as wide as the space left and as high as its contents (measured on the
+// frame before; at most `max_height` when given, then it scrolls). Its
+// items are laid out from the left, not centred.
+class Card {
+ public:
+  Card(std::string_view id, ImU32 fill, float margin, float rounding, float max_height = 0);
+  // The height the card of `id` took when last drawn, or `guess`. A long
+  // list draws only the cards in view and steps over the others by it.
+  static float last_height(std::string_view id, float guess);
+  ~Card();
+  Card(const Card&) = delete;
+  Card& operator=(const Card&) = delete;
+
+ private:
+  ImGuiID height_key_;
+  float margin_;
+};
+
 // A button whose label is drawn as plain text, under an id of its own. The
 // width shrinks to what is available.
 bool button(std::string_view label, std::string_view id, ImVec2 size = ImVec2(0, 0));
@@ -69,6 +88,7 @@ bool input_text(std::string_view id, std::string& value, std::string_view hint, 
 bool input_text(std::string_view id, SecretString& value, std::string_view hint, bool masked = false,
                 float width = 0);
 bool input_multiline(std::string_view id, SecretString& value, std::string_view hint, ImVec2 size);
+bool input_multiline(std::string_view id, std::string& value, std::string_view hint, ImVec2 size);
 
 // True right after Enter was pressed in the field drawn last: the toolkit
 // leaves a single-line field on Enter. A form with one button treats it as

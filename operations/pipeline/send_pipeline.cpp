@@ -93,7 +93,8 @@ Result<CoinSelection> select_coins(const ChainState& chain, std::string_view orb
                           if (!amount) return;
                           memo = OutputMemo{Amount::from_units(*amount), lattice::LweVector(lattice::kLweDimension, 0)};
                         } else if (output.stealth_address.starts_with(kL1Prefix) ||
-                                   output.stealth_address.starts_with(kL2Prefix)) {
+                                   (filter != ScanFilter::kUnfiltered &&
+                                    output.stealth_address.starts_with(kL2Prefix))) {
                           if (!payload) return;
                           memo = read_output_memo(*payload);
                           if (!memo) return;

@@ -32,7 +32,7 @@ namespace orbanite::ops {
 enum class ScanFilter : std::uint8_t {
   kL1,          // pq_orba_, COINBASE_ and JACKPOT_ outputs, and the wallet's bare address
   kL2,          // L2_ORBA_ outputs
-  kUnfiltered,  // every output that opens or carries the wallet's clear amount
+  kUnfiltered,  // no address test: every L1 output that opens, or carries the wallet's clear amount (L2 outputs never)
 };
 
 // What a spend needs of the unlocked wallet, taken when its task starts.

@@ -58,6 +58,15 @@ Result<Bytes> decode_destination_key(std::string_view destination) {
   return std::move(*key);
 }
 
+Result<Bytes> decode_message_destination_key(std::string_view destination) {
+  std::string text = remove_all(destination, kUriPrefix);
+  text = remove_all(text, kL2Prefix);
+  text = remove_all(text, kL1Prefix);
+  std::optional<Bytes> key = base64url_decode(text);
+  if (!key || key->size() != kyber::kPublicKeyBytes) return fail(std::string(texts::kInvalidAddress));
+  return std::move(*key);
+}
+
 std::optional<Bytes> decode_own_key(std::string_view orba_address) { return base64url_decode(orba_address); }
 
 std::string seal_failure_text(SealFailure failure) {
@@ -69,15 +78,22 @@ std::string seal_failure_text(SealFailure failure) {
   return std::string(texts::kAesFailure);
 }
 
-Expected<TransactionOutput, SealFailure> seal_value_output(Amount amount, std::span<const std::uint64_t> blinding,
-                                                           ByteView recipient_key, std::string_view prefix) {
+namespace {
+
+// A capsule to the key, 32 random bytes r, the memo written from r and
+// sealed under the shared secret, the commitment of `committed` under the
+// blinding, and the address `prefix` + the hex of r's first 8 bytes.
+template <typename WriteMemo>
+Expected<TransactionOutput, SealFailure> seal_output(std::uint64_t committed, std::span<const std::uint64_t> blinding,
+                                                     ByteView recipient_key, std::string_view prefix,
+                                                     const WriteMemo& write_memo) {
   kyber::KemResult<kyber::Encapsulation> sealed =
       kyber::kyber_encapsulate(recipient_key, kyber::thread_random_generator());
   if (!sealed.ok()) {
     return sealed.error() == kyber::KemError::kInvalidInput ? SealFailure::kKeyLength : SealFailure::kKyber;
   }
   const SecretBytes random = random_secret(kOutputRandomBytes);
-  const SecretString memo = write_value_memo(amount, random, blinding);
+  const SecretString memo = write_memo(random.view());
   std::optional<Bytes> vault = aes256gcm_seal_random_nonce(sealed->shared_secret, as_bytes(memo.view()));
   if (!vault) return SealFailure::kAes;
 
@@ -87,6 +103,33 @@ Expected<TransactionOutput, SealFailure> seal_value_output(Amount amount, std::s
   output.stealth_address += hex_encode(random.view().first(8));
   output.kyber_capsule = hex_encode(sealed->capsule);
   output.aes_vault = hex_encode(*vault);
+  output.lattice_commitment.t_vector = lattice::lwe_commit(committed, blinding);
+  return output;
+}
+
+}  // namespace
+
+Expected<TransactionOutput, SealFailure> seal_value_output(Amount amount, std::span<const std::uint64_t> blinding,
+                                                           ByteView recipient_key, std::string_view prefix) {
+  return seal_output(amount.units(), blinding, recipient_key, prefix,
+                     [&](ByteView random) { return write_value_memo(amount, random, blinding); });
+}
+
+Expected<TransactionOutput, SealFailure> seal_message_output(std::string_view kind, std::string_view content,
+                                                             std::span<const std::uint64_t> blinding,
+                                                             ByteView recipient_key, std::string_view prefix) {
+  require(blinding.size() == lattice::kLweDimension, "a message output is committed under a 1024-word blinding");
+  return seal_output(0, blinding, recipient_key, prefix,
+                     [&](ByteView random) { return write_message_memo(random, kind, content); });
+}
+
+TransactionOutput clear_marker_output(std::string_view stealth_address, Amount amount,
+                                      std::span<const std::uint64_t> blinding) {
+  require(blinding.size() == lattice::kLweDimension, "a marker output is committed under a 1024-word blinding");
+  TransactionOutput output;
+  output.stealth_address = stealth_address;
+  output.kyber_capsule = hex_encode(random_bytes(kOutputRandomBytes));
+  output.aes_vault = std::to_string(amount.units());
   output.lattice_commitment.t_vector = lattice::lwe_commit(amount.units(), blinding);
   return output;
 }

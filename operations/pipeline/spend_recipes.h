@@ -31,6 +31,13 @@ inline constexpr std::size_t kRingSize = 64;
 // caller's to check: only an output sealed to it needs 1,184 bytes.
 Result<Bytes> decode_destination_key(std::string_view destination);
 
+// The key a message's destination text names: as decode_destination_key,
+// but only "orbanite:", "L2_ORBA_" and "pq_orba_" are removed (an HTLC
+// address is no one to write to), and the key must be a 1,184-byte
+// Kyber-768 public key, since a memo output is always sealed to it.
+// Otherwise "Adresse ORBA invalide".
+Result<Bytes> decode_message_destination_key(std::string_view destination);
+
 // The wallet's own key from its bare orba_address (no prefix removal).
 std::optional<Bytes> decode_own_key(std::string_view orba_address);
 
@@ -49,6 +56,20 @@ std::string seal_failure_text(SealFailure failure);
 // draw comes from the calling thread's secure generator.
 Expected<TransactionOutput, SealFailure> seal_value_output(Amount amount, std::span<const std::uint64_t> blinding,
                                                            ByteView recipient_key, std::string_view prefix);
+
+// The output of an encrypted message or document proof: as a value output,
+// but the sealed text is the memo "0|{hex r}|{kind}:{content}" and the
+// commitment is that of 0 under the blinding. Thread-safe likewise.
+Expected<TransactionOutput, SealFailure> seal_message_output(std::string_view kind, std::string_view content,
+                                                             std::span<const std::uint64_t> blinding,
+                                                             ByteView recipient_key, std::string_view prefix);
+
+// A marker output whose amount stands in clear: the marker text as its
+// address, 64 hex digits of 32 fresh random bytes as its capsule (nothing is
+// sealed), the amount as a decimal in aes_vault, and the commitment of the
+// amount under the blinding (1,024 words, precondition).
+TransactionOutput clear_marker_output(std::string_view stealth_address, Amount amount,
+                                      std::span<const std::uint64_t> blinding);
 
 // The digest every ring signature and the WOTS signature sign. It covers the
 // kind, the outputs and the fee only, so it is taken from the transaction

@@ -1,6 +1,7 @@
 #include "operations/transfer/transfer_build.h"
 
 #include <atomic>
+#include <exception>
 #include <string_view>
 
 #include "operations/pipeline/decoys.h"
@@ -51,6 +52,7 @@ void publish_if_pending(std::vector<std::atomic<OutputState>>& states, std::size
 }
 
 TransactionType transfer_kind(const TransferBuildRequest& request) {
+  if (request.kind) return *request.kind;
   if (request.htlc_timeout && request.htlc_hash) {
     return HTLCLock{.hash = *request.htlc_hash, .timeout_block = *request.htlc_timeout};
   }
@@ -80,9 +82,16 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
   const std::optional<Amount> change = request.selection.sum().checked_sub(*target);
   if (!change) return fail(transfer_shortfall_text(*target));
 
-  // Denominations, the recipient's first, then the change.
-  const std::vector<std::uint64_t> paid = split_into_denominations(request.amount);
-  const std::vector<std::uint64_t> returned = split_into_denominations(*change);
+  // Denominations, the recipient's first, then the change; a lead output
+  // stands alone, and so does its change.
+  const LeadOutput* lead = request.lead ? &*request.lead : nullptr;
+  const MessageLead* message = lead ? std::get_if<MessageLead>(lead) : nullptr;
+  require(!message || request.amount.is_zero(), "a message output carries no value");
+  const std::vector<std::uint64_t> paid =
+      lead ? std::vector<std::uint64_t>{request.amount.units()} : split_into_denominations(request.amount);
+  const std::vector<std::uint64_t> returned =
+      lead ? (change->is_zero() ? std::vector<std::uint64_t>{} : std::vector<std::uint64_t>{change->units()})
+           : split_into_denominations(*change);
   const std::size_t output_count = paid.size() + returned.size();
 
   Result<std::vector<lattice::LweVector>> balanced =
@@ -94,14 +103,16 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
   transaction.tx_type = transfer_kind(request);
   const bool htlc_lock = std::holds_alternative<HTLCLock>(transaction.tx_type.kind());
 
-  const Result<Bytes> destination_key = decode_destination_key(request.recipient);
+  const Result<Bytes> destination_key =
+      message ? Result<Bytes>(message->recipient_key)
+              : lead ? Result<Bytes>(Bytes()) : decode_destination_key(request.recipient);
   if (!destination_key.ok()) return fail(destination_key.error());
   const std::string_view paid_prefix = request.to_l2 ? kL2Prefix : htlc_lock ? kHtlcPrefix : kL1Prefix;
   const std::string_view change_prefix = request.from_l2 ? kL2Prefix : kL1Prefix;
 
   const std::optional<Bytes> own_key = decode_own_key(request.own_address);
   if (!own_key) return job_failure(texts::kOwnAddressUnreadable);
-  if (!paid.empty() && destination_key->size() != kyber::kPublicKeyBytes) {
+  if (!paid.empty() && (!lead || message) && destination_key->size() != kyber::kPublicKeyBytes) {
     return job_failure(key_length_text(texts::kDestinationKeyLengthHead, destination_key->size()));
   }
   if (!returned.empty() && own_key->size() != kyber::kPublicKeyBytes) {
@@ -132,14 +143,23 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
   std::atomic<bool> stop{false};
   std::optional<Sha512Digest> digest;
 
+  // Output i: the lead output or a recipient denomination, then the change.
+  auto seal_output_at = [&](std::size_t i) -> Expected<TransactionOutput, SealFailure> {
+    if (i >= paid.size()) {
+      return seal_value_output(Amount::from_units(returned[i - paid.size()]), blindings[i], *own_key, change_prefix);
+    }
+    if (message) {
+      return seal_message_output(message->kind, message->content, blindings[i], *destination_key, paid_prefix);
+    }
+    if (lead) return clear_marker_output(std::get<ClearMarkerLead>(*lead).stealth_address, request.amount, blindings[i]);
+    return seal_value_output(Amount::from_units(paid[i]), blindings[i], *destination_key, paid_prefix);
+  };
+
   auto seal = [&](std::size_t i) {
     OutputState state = OutputState::kFailed;
     try {
       if (!stop.load()) {
-        const bool paid_output = i < paid.size();
-        Expected<TransactionOutput, SealFailure> sealed = seal_value_output(
-            Amount::from_units(paid_output ? paid[i] : returned[i - paid.size()]), blindings[i],
-            paid_output ? ByteView(*destination_key) : ByteView(*own_key), paid_output ? paid_prefix : change_prefix);
+        Expected<TransactionOutput, SealFailure> sealed = seal_output_at(i);
         if (sealed.ok()) {
           transaction.outputs[i] = std::move(sealed).value();
           state = OutputState::kSealed;
@@ -214,6 +234,16 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
   });
   transaction.wots_signature = std::move(signature);
   return transaction;
+}
+
+Result<Transaction> run_transfer_build(TransferBuildRequest request) {
+  try {
+    return build_signed_transfer(std::move(request));
+  } catch (const std::exception& error) {
+    return fail(cpu_thread_error_text(error.what()));
+  } catch (...) {
+    return fail(cpu_thread_error_text("erreur inconnue"));
+  }
 }
 
 }  // namespace orbanite::ops

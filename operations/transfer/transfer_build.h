@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "operations/pipeline/spendable_output.h"
@@ -27,6 +28,24 @@ inline constexpr std::uint64_t kLargestDenomination = 10'000'000'000'000ull;
 // descending order: 1,234 gives 1000, 100, 100, 10, 10, 10, 1, 1, 1, 1.
 std::vector<std::uint64_t> split_into_denominations(Amount amount);
 
+// The one output an operation other than the plain transfer puts first,
+// in place of the recipient's denominations. Its change then comes back in
+// one output, not split.
+//
+// A marker output paying `amount` of the request in clear (the lottery's
+// reserve).
+struct ClearMarkerLead {
+  std::string stealth_address;
+};
+// An encrypted message or document proof of amount 0 (the request's amount
+// is 0), sealed to `recipient_key` (1,184 bytes) with the recipient prefix.
+struct MessageLead {
+  Bytes recipient_key;
+  std::string kind;  // "MSG" or "POE"
+  std::string content;
+};
+using LeadOutput = std::variant<ClearMarkerLead, MessageLead>;
+
 // Everything the job needs, moved into it.
 struct TransferBuildRequest {
   std::string recipient;    // destination text, ONS names already resolved
@@ -42,6 +61,10 @@ struct TransferBuildRequest {
   bool to_l2 = false;    // recipient outputs to L2_ORBA_
   bool from_l2 = false;  // change outputs to L2_ORBA_
   unsigned threads = 0;  // 0: every core
+  // Other operations: their kind (the HTLC fields then unused), and their
+  // lead output; the recipient text is then not read.
+  std::optional<TransactionType> kind;
+  std::optional<LeadOutput> lead;
 };
 
 // The signed transaction, or the text that ends the transfer: the overflow
@@ -53,5 +76,9 @@ struct TransferBuildRequest {
 // spread over request.threads threads; the result is valid whatever their
 // number, and its shape (outputs, order, ring) does not depend on it.
 Result<Transaction> build_signed_transfer(TransferBuildRequest request);
+
+// build_signed_transfer, with whatever it throws (a broken precondition)
+// ending the operation with "Erreur du thread CPU : {}" instead of its task.
+Result<Transaction> run_transfer_build(TransferBuildRequest request);
 
 }  // namespace orbanite::ops

@@ -1,0 +1,45 @@
+#include "app/state/messages_actions.h"
+
+#include <memory>
+
+#include "app/state/jobs.h"
+#include "app/state/spending_wallet.h"
+#include "app/tasks/qr_jobs.h"
+#include "app/texts/messages_texts.h"
+#include "operations/memo/memo.h"
+
+namespace orbanite::app {
+
+void submit_message(WalletApp& app, const GuiContext& gui) {
+  WalletSession& session = app.session;
+  if (!session.wallet_keys || app.jobs.busy(JobSlot::kMessage)) return;
+  if (session.message_recipient.empty() || session.message_text.empty()) {
+    app.status_line = texts::kFillEveryField;
+    return;
+  }
+  if (auto length = ops::check_memo_content(session.message_text); !length) {
+    app.status_line = length.error();
+    return;
+  }
+  auto request = std::make_shared<ops::MessageRequest>(
+      ops::MessageRequest{session.message_recipient, session.message_text, session.message_on_l2, spending_wallet(app)});
+  if (start_operation(app, JobSlot::kMessage, gui, [request, progress = app.ui_sender] {
+        return ops::send_message_task(std::move(*request), progress);
+      })) {
+    app.status_line = texts::kSendingMessage;
+  }
+}
+
+void pick_document(WalletApp& app) { (void)start_job(app, JobSlot::kDocumentHash, hash_file_job(app.ui_sender)); }
+
+void submit_notary(WalletApp& app, const GuiContext& gui) {
+  WalletSession& session = app.session;
+  if (!session.wallet_keys || session.document_hash.empty() || app.jobs.busy(JobSlot::kNotary)) return;
+  auto request = std::make_shared<ops::NotaryRequest>(
+      ops::NotaryRequest{session.document_hash, session.notary_on_l2, spending_wallet(app)});
+  if (start_operation(app, JobSlot::kNotary, gui, [request] { return ops::notarize_task(std::move(*request)); })) {
+    app.status_line = texts::kNotarising;
+  }
+}
+
+}  // namespace orbanite::app

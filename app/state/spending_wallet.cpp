@@ -1,0 +1,17 @@
+#include "app/state/spending_wallet.h"
+
+#include "primitives/precondition.h"
+#include "wallet/files/active_wallet.h"
+
+namespace orbanite::app {
+
+ops::SpendingWallet spending_wallet(WalletApp& app) {
+  require(app.session.wallet_keys.has_value(), "a spend starts from an unlocked wallet");
+  const WalletKeys& keys = *app.session.wallet_keys;
+  std::string wallet = get_active_wallet();
+  KeyCursorHandle cursor = key_cursor(app, wallet);
+  return ops::SpendingWallet{std::move(wallet), keys.orba_address, SecretString(keys.master_seed_hex),
+                             SecretString(keys.kyber_secret_hex), keys.wots_index, std::move(cursor)};
+}
+
+}  // namespace orbanite::app

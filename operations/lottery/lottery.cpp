@@ -1,0 +1,97 @@
+#include "operations/lottery/lottery.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "operations/common/node_endpoints.h"
+#include "operations/lottery/lottery_texts.h"
+#include "operations/pipeline/marker_address.h"
+#include "operations/pipeline/pipeline_texts.h"
+#include "operations/pipeline/spend_amounts.h"
+#include "operations/transfer/transfer_build.h"
+#include "primitives/json/reader.h"
+
+namespace orbanite::ops {
+namespace {
+
+SpendResult failed(std::string text, std::optional<std::uint32_t> next = std::nullopt) {
+  return SpendResult{std::move(text), next};
+}
+
+std::string ticket_shortfall_text(Amount target) {
+  std::string text(texts::kTicketShortfallHead);
+  text += format_amount_fixed(target, CoinUnit::kFlames, 9);
+  text += texts::kTicketShortfallTail;
+  return text;
+}
+
+// The draw from the node's /info answer, read when the ticket is built.
+Result<std::uint64_t> draw_from_node() {
+  auto answer = call_node(node_endpoints::info());
+  if (!answer) return fail(answer.error());
+  auto info = json::parse(*answer);
+  if (!info) return fail(std::string(texts::kInfoUnreadable));
+  const json::Value* blocks = info->find("blocks");
+  const std::optional<std::uint64_t> height = blocks ? blocks->get_u64() : std::nullopt;
+  const std::optional<std::uint64_t> draw = next_draw_height(height.value_or(0));
+  if (!draw) return fail(std::string(texts::kNoDrawLeft));
+  return *draw;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> next_draw_height(std::uint64_t blocks) {
+  const std::uint64_t floor = blocks / kDrawStep * kDrawStep;
+  if (floor > std::numeric_limits<std::uint64_t>::max() - kDrawStep) return std::nullopt;
+  return floor + kDrawStep;
+}
+
+std::optional<Amount> ticket_price(double coin_price_usd) {
+  if (!std::isfinite(coin_price_usd) || !(coin_price_usd > kLowestKnownCoinPrice)) return std::nullopt;
+  const std::uint64_t flames = saturating_u64(kTicketPriceUsd / coin_price_usd * 1e9);
+  if (flames == 0) return std::nullopt;
+  return Amount::from_units(flames);
+}
+
+SpendResult buy_lottery_ticket(const SpendingWallet& wallet, Amount price) {
+  if (price.is_zero()) return failed(std::string(texts::kNothingToSend));
+  auto target = spend_target(price, kLotteryFee);
+  if (!target) return failed(target.error());
+
+  auto start = start_spend(wallet, ScanFilter::kUnfiltered, *target, ticket_shortfall_text);
+  if (!start) return failed(start.error());
+  auto draw = draw_from_node();
+  if (!draw) return failed(draw.error());
+  std::vector<std::string> decoys = fetch_decoys();
+  auto key = take_signing_key(*start, wallet);
+  if (!key) return failed(key.error());
+  const std::uint32_t next_index = key->next_index();
+
+  TransferBuildRequest build;
+  build.own_address = wallet.orba_address;
+  build.amount = price;
+  build.fee = kLotteryFee;
+  build.selection = std::move(start->selection);
+  build.decoys = std::move(decoys);
+  build.kyber_secret_key = std::move(start->kyber_secret_key);
+  build.signing_key = std::move(key->keypair);
+  build.kind = TransactionType(HTLCLottery{.target_block = *draw, .player_pubkey = wallet.orba_address});
+  build.lead = ClearMarkerLead{std::string(kLotteryReserveMarker.text)};
+  auto transaction = run_transfer_build(std::move(build));
+  // From here on the key is burned: every outcome moves the held index past it.
+  if (!transaction) return failed(transaction.error(), next_index);
+  if (auto posted = post_and_record(*transaction, wallet); !posted) return failed(posted.error(), next_index);
+  return SpendResult{std::nullopt, next_index};
+}
+
+Outcome buy_ticket_task(TicketRequest request) {
+  SpendResult result = buy_lottery_ticket(request.wallet, request.price);
+  if (!result.ok()) return Outcome::failure(std::move(*result.failure), result.next_wots_index);
+  std::string text(texts::kTicketBoughtBefore);
+  text += std::to_string(*result.next_wots_index);
+  text += texts::kTicketBoughtAfter;
+  return Outcome::success(std::move(text), result.next_wots_index);
+}
+
+}  // namespace orbanite::ops

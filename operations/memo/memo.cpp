@@ -1,0 +1,92 @@
+#include "operations/memo/memo.h"
+
+#include "operations/memo/memo_texts.h"
+#include "operations/pipeline/spend_amounts.h"
+#include "operations/pipeline/spend_recipes.h"
+#include "operations/transfer/transfer_build.h"
+#include "wallet/net/ons_directory.h"
+
+namespace orbanite::ops {
+namespace {
+
+constexpr std::string_view kOnsSuffix = ".orba";
+
+SpendResult failed(std::string text, std::optional<std::uint32_t> next = std::nullopt) {
+  return SpendResult{std::move(text), next};
+}
+
+std::string memo_shortfall_text(Amount) { return std::string(texts::kMemoShortfall); }
+
+Outcome memo_outcome(SpendResult result, std::string_view success_before) {
+  if (!result.ok()) return Outcome::failure(std::move(*result.failure), result.next_wots_index);
+  std::string text(success_before);
+  text += std::to_string(*result.next_wots_index);
+  text += texts::kMemoSentAfter;
+  return Outcome::success(std::move(text), result.next_wots_index);
+}
+
+}  // namespace
+
+std::string_view memo_kind_tag(MemoKind kind) { return kind == MemoKind::kProof ? "POE" : "MSG"; }
+
+Result<void> check_memo_content(std::string_view content) {
+  if (content.size() <= kMaxMemoContentBytes) return {};
+  std::string text(texts::kMemoTooLongHead);
+  text += std::to_string(content.size());
+  text += texts::kMemoTooLongTail;
+  return fail(std::move(text));
+}
+
+SpendResult send_memo_tx(const SpendingWallet& wallet, MemoArguments arguments) {
+  if (auto length = check_memo_content(arguments.content); !length) return failed(length.error());
+  auto destination_key = decode_message_destination_key(arguments.destination);
+  if (!destination_key) return failed(destination_key.error());
+  const Amount fee = arguments.on_l2 ? kMemoFeeL2 : kMemoFeeL1;
+
+  auto start = start_spend(wallet, arguments.on_l2 ? ScanFilter::kL2 : ScanFilter::kL1, fee, memo_shortfall_text);
+  if (!start) return failed(start.error());
+  std::vector<std::string> decoys = fetch_decoys();
+  auto key = take_signing_key(*start, wallet);
+  if (!key) return failed(key.error());
+  const std::uint32_t next_index = key->next_index();
+
+  TransferBuildRequest build;
+  build.own_address = wallet.orba_address;
+  build.fee = fee;
+  build.selection = std::move(start->selection);
+  build.decoys = std::move(decoys);
+  build.kyber_secret_key = std::move(start->kyber_secret_key);
+  build.signing_key = std::move(key->keypair);
+  build.to_l2 = arguments.on_l2;
+  build.from_l2 = arguments.on_l2;
+  build.kind = TransactionType(Standard{});
+  build.lead = MessageLead{std::move(destination_key).value(), std::string(memo_kind_tag(arguments.kind)),
+                           std::move(arguments.content)};
+  auto transaction = run_transfer_build(std::move(build));
+  // From here on the key is burned: every outcome moves the held index past it.
+  if (!transaction) return failed(transaction.error(), next_index);
+  if (auto posted = post_and_record(*transaction, wallet); !posted) return failed(posted.error(), next_index);
+  return SpendResult{std::nullopt, next_index};
+}
+
+Outcome send_message_task(MessageRequest request, const UiSender& progress) {
+  std::string destination = std::move(request.recipient);
+  if (destination.size() >= kOnsSuffix.size() && destination.ends_with(kOnsSuffix)) {
+    (void)progress.send(UiMessage::Success{std::string(texts::kMemoLookup)});
+    auto resolved = resolve_ons_domain(destination);
+    if (!resolved) return Outcome::failure(resolved.error());
+    destination = std::move(resolved).value();
+  }
+  return memo_outcome(send_memo_tx(request.wallet, MemoArguments{std::move(destination), MemoKind::kMessage,
+                                                                 std::move(request.text), request.on_l2}),
+                      texts::kMessageSentBefore);
+}
+
+Outcome notarize_task(NotaryRequest request) {
+  std::string own = request.wallet.orba_address;
+  return memo_outcome(send_memo_tx(request.wallet, MemoArguments{std::move(own), MemoKind::kProof,
+                                                                 std::move(request.document_hash), request.on_l2}),
+                      texts::kProofSentBefore);
+}
+
+}  // namespace orbanite::ops
