@@ -1,7 +1,5 @@
 #include "operations/transfer/transfer.h"
 
-#include <exception>
-
 #include "operations/pipeline/decoys.h"
 #include "operations/pipeline/pipeline_texts.h"
 #include "operations/pipeline/spend_amounts.h"
@@ -20,18 +18,6 @@ constexpr std::string_view kOnsSuffix = ".orba";
 
 SpendResult failed(std::string text, std::optional<std::uint32_t> next = std::nullopt) {
   return SpendResult{std::move(text), next};
-}
-
-// The build runs over the cores; whatever it throws (a broken precondition)
-// ends the transfer with the CPU-thread text instead of the task.
-Result<Transaction> run_build(TransferBuildRequest request) {
-  try {
-    return build_signed_transfer(std::move(request));
-  } catch (const std::exception& error) {
-    return fail(cpu_thread_error_text(error.what()));
-  } catch (...) {
-    return fail(cpu_thread_error_text("erreur inconnue"));
-  }
 }
 
 }  // namespace
@@ -64,7 +50,7 @@ SpendResult send_transfer(const SpendingWallet& wallet, TransferArguments argume
   build.htlc_hash = std::move(arguments.hash);
   build.to_l2 = arguments.to_l2;
   build.from_l2 = arguments.from_l2;
-  auto transaction = run_build(std::move(build));
+  auto transaction = run_signed_build(std::move(build));
   // From here on the key is burned: every outcome moves the held index past it.
   if (!transaction) return failed(transaction.error(), next_index);
   if (auto posted = post_and_record(*transaction, wallet); !posted) return failed(posted.error(), next_index);

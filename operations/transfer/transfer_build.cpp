@@ -1,6 +1,7 @@
 #include "operations/transfer/transfer_build.h"
 
 #include <atomic>
+#include <exception>
 #include <string_view>
 
 #include "operations/pipeline/decoys.h"
@@ -51,6 +52,7 @@ void publish_if_pending(std::vector<std::atomic<OutputState>>& states, std::size
 }
 
 TransactionType transfer_kind(const TransferBuildRequest& request) {
+  if (request.kind) return *request.kind;
   if (request.htlc_timeout && request.htlc_hash) {
     return HTLCLock{.hash = *request.htlc_hash, .timeout_block = *request.htlc_timeout};
   }
@@ -75,20 +77,37 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
   std::vector<lattice::LweVector> blindings;
   const WipeOnExit wipe_outputs{blindings};
 
-  const Result<Amount> target = spend_target(request.amount, request.fee);
+  Amount sent = request.amount;
+  for (const ClearOutput& clear : request.clear_outputs) {
+    const std::optional<Amount> more = sent.checked_add(clear.amount);
+    if (!more) return fail(std::string(texts::kTargetOverflow));
+    sent = *more;
+  }
+  const Result<Amount> target = spend_target(sent, request.fee);
   if (!target.ok()) return fail(target.error());
   const std::optional<Amount> change = request.selection.sum().checked_sub(*target);
   if (!change) return fail(transfer_shortfall_text(*target));
 
-  // Denominations, the recipient's first, then the change.
-  const std::vector<std::uint64_t> paid = split_into_denominations(request.amount);
-  const std::vector<std::uint64_t> returned = split_into_denominations(*change);
-  const std::size_t output_count = paid.size() + returned.size();
+  // The clear outputs first, then the denominations, the recipient's first,
+  // then the change.
+  auto parts_of = [&](Amount amount) {
+    if (request.split_denominations) return split_into_denominations(amount);
+    return amount.is_zero() ? std::vector<std::uint64_t>{} : std::vector<std::uint64_t>{amount.units()};
+  };
+  const std::vector<std::uint64_t> paid = parts_of(request.amount);
+  const std::vector<std::uint64_t> returned = parts_of(*change);
+  const std::size_t clear_count = request.clear_outputs.size();
+  const std::size_t sealed_count = paid.size() + returned.size();
+  const std::size_t output_count = clear_count + sealed_count;
 
-  Result<std::vector<lattice::LweVector>> balanced =
-      lattice::balance_output_blindings(request.selection.blindings(), output_count);
-  if (!balanced.ok()) return job_failure(balanced.error());
-  blindings = std::move(balanced).value();
+  // Clear outputs alone need no blinding of their own; with no output at
+  // all the balance refuses the transaction.
+  if (sealed_count > 0 || clear_count == 0) {
+    Result<std::vector<lattice::LweVector>> balanced =
+        lattice::balance_output_blindings(request.selection.blindings(), sealed_count);
+    if (!balanced.ok()) return job_failure(balanced.error());
+    blindings = std::move(balanced).value();
+  }
 
   Transaction transaction;
   transaction.tx_type = transfer_kind(request);
@@ -135,10 +154,20 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
   auto seal = [&](std::size_t i) {
     OutputState state = OutputState::kFailed;
     try {
-      if (!stop.load()) {
-        const bool paid_output = i < paid.size();
+      if (!stop.load() && i < clear_count) {
+        const ClearOutput& clear = request.clear_outputs[i];
+        TransactionOutput& output = transaction.outputs[i];
+        output.stealth_address = clear.stealth_address;
+        output.kyber_capsule = clear.kyber_capsule;
+        output.aes_vault = std::to_string(clear.amount.units());
+        output.lattice_commitment.t_vector =
+            lattice::lwe_commit(clear.amount.units(), lattice::LweVector(lattice::kLweDimension, 0));
+        state = OutputState::kSealed;
+      } else if (!stop.load()) {
+        const std::size_t j = i - clear_count;
+        const bool paid_output = j < paid.size();
         Expected<TransactionOutput, SealFailure> sealed = seal_value_output(
-            Amount::from_units(paid_output ? paid[i] : returned[i - paid.size()]), blindings[i],
+            Amount::from_units(paid_output ? paid[j] : returned[j - paid.size()]), blindings[j],
             paid_output ? ByteView(*destination_key) : ByteView(*own_key), paid_output ? paid_prefix : change_prefix);
         if (sealed.ok()) {
           transaction.outputs[i] = std::move(sealed).value();
@@ -214,6 +243,16 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
   });
   transaction.wots_signature = std::move(signature);
   return transaction;
+}
+
+Result<Transaction> run_signed_build(TransferBuildRequest request) {
+  try {
+    return build_signed_transfer(std::move(request));
+  } catch (const std::exception& error) {
+    return fail(cpu_thread_error_text(error.what()));
+  } catch (...) {
+    return fail(cpu_thread_error_text("erreur inconnue"));
+  }
 }
 
 }  // namespace orbanite::ops
