@@ -35,6 +35,10 @@ enum class JobSlot : std::uint8_t {
   kVault,
   kTransfer,
   kBtcPayment,
+  kL2Status,
+  kStake,
+  kUnstake,
+  kBridge,
   // Blocking work (file dialogs, decoding, hashing, writing pictures): the
   // launcher runs these on the blocking pool.
   kQrScan,
