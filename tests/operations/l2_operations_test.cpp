@@ -401,7 +401,7 @@ TEST_F(L2OperationsTest, ARejectedWithdrawalLeavesTheBondUnspent) {
 }
 
 TEST_F(L2OperationsTest, TheL2StatusComesBackIndented) {
-  remote.on_node("GET", "/l2/status/mon_rollup", FakeAnswer{200, R"({"z":1,"a":[1,"x,{"],"e":{},"n":[]})"});
+  remote.on_node("GET", "/l2/status/mon_rollup", FakeAnswer{200, R"({"z":1,"a":[1,"x,{\":["],"e":{},"n":[]})"});
   remote.on_node("GET", "/l2/status/vide", FakeAnswer{200, "{}"});
   remote.on_node("GET", "/l2/status/cass%C3%A9", FakeAnswer{200, "not json"});
   remote.on_node("GET", "/l2/status/a%2Fb%3Fc%20d", FakeAnswer{500, "panne"});
@@ -410,7 +410,7 @@ TEST_F(L2OperationsTest, TheL2StatusComesBackIndented) {
     bool received;
     std::string text;
   } cases[] = {
-      {"mon_rollup", true, "{\n  \"a\": [\n    1,\n    \"x,{\"\n  ],\n  \"e\": {},\n  \"n\": [],\n  \"z\": 1\n}"},
+      {"mon_rollup", true, "{\n  \"a\": [\n    1,\n    \"x,{\\\":[\"\n  ],\n  \"e\": {},\n  \"n\": [],\n  \"z\": 1\n}"},
       {"vide", true, "{}"},
       {"cassé", false, ""},
       {"a/b?c d", false, "❌ Rejeté par le Nœud : panne"},  // still one segment
