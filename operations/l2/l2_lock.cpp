@@ -29,7 +29,8 @@ SpendResult lock_on_l1(const SpendingWallet& wallet, LockPlan plan) {
   build.kyber_secret_key = std::move(start->kyber_secret_key);
   build.signing_key = std::move(key->keypair);
   build.kind = std::move(kind).value();
-  build.clear_outputs.push_back(ClearOutput{std::move(plan.stealth_address), std::move(plan.kyber_capsule), plan.amount});
+  build.clear_outputs.push_back(
+      ClearOutput{std::move(plan.stealth_address), std::move(plan.kyber_capsule), plan.amount});
   build.split_denominations = false;
   auto transaction = run_signed_build(std::move(build));
   if (!transaction) return SpendResult{transaction.error(), next_index};

@@ -27,8 +27,8 @@ std::optional<std::string> stake_name(const BlockEntry& entry) {
 }  // namespace
 
 std::string bridge_marker_address(std::string_view network_name) {
-  icu::UnicodeString name =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(network_name.data(), static_cast<std::int32_t>(network_name.size())));
+  const icu::StringPiece piece(network_name.data(), static_cast<std::int32_t>(network_name.size()));
+  icu::UnicodeString name = icu::UnicodeString::fromUTF8(piece);
   name.toUpper(icu::Locale::getRoot());
   std::string marker(kBridgeL2Marker.text);
   name.toUTF8String(marker);

@@ -33,7 +33,8 @@ Outcome withdraw_stake(const UnstakeRequest& request) {
   absorb_block_spends(*view, cache, changed);
   // Every addressed output tried, as every spend's scan does, so the raised
   // scan positions never cover one that was not.
-  scan_wallet_outputs(*view, secret_key, cache, changed, [](const BlockEntry&, const OutputView&, const std::string*) {});
+  scan_wallet_outputs(*view, secret_key, cache, changed,
+                      [](const BlockEntry&, const OutputView&, const std::string*) {});
   if (changed) (void)save_wallet_cache_merged(wallet.wallet, cache);
 
   WalletBonds bonds = find_wallet_bonds(*view, wallet.orba_address, secret_key, cache.known_spent_key_images);
