@@ -26,7 +26,7 @@ Outcome bridge_to_l2(const BridgeRequest& request) {
   plan.kyber_capsule = std::string(kL2BridgeLockMarker.text);
   plan.kind = [&](SpendStart& start, const BurnedKey&, std::uint32_t& next_index) -> Result<TransactionType> {
     std::string receiver = request.receiver;
-    if (receiver == wallet.orba_address) {
+    if (!wallet.orba_address.empty() && receiver == wallet.orba_address) {
       // The key announced for the wallet's own L2 account: the next free
       // one, burned now, so nothing else ever signs with it.
       auto announced = take_signing_key(start, wallet);
