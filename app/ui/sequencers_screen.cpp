@@ -83,7 +83,10 @@ void sequencers_screen(WalletApp& app, const Style& style, const GuiContext& gui
   clipboard_context_menu(session.sequencer_key_input);
   space(20);
   stake_unstake_row(app, gui);
-  status_line(app.status_line, kRed, 15, {"✅", "🎉", "🔓"});
+  // Green for the bond's and the withdrawal's success marks as well.
+  const std::string_view line = app.status_line;
+  const bool success = line.starts_with("🎉") || line.starts_with("🔓");
+  status_line(line, success ? kGreen : kRed, 15);
 }
 
 }  // namespace orbanite::app::ui

@@ -175,16 +175,9 @@ bool entered() {
 }
 
 void status_line(std::string_view line, const ImVec4& other, float space_before) {
-  status_line(line, other, space_before, {"✅"});
-}
-
-void status_line(std::string_view line, const ImVec4& other, float space_before,
-                 std::initializer_list<std::string_view> success_marks) {
   if (line.empty() || line.starts_with(texts::kSeedHandBack)) return;
   space(space_before);
-  bool success = false;
-  for (std::string_view mark : success_marks) success = success || line.starts_with(mark);
-  text(line, success ? kGreen : other);
+  text(line, line.starts_with("✅") ? kGreen : other);
 }
 
 void wipe_toolkit_text_buffers() {

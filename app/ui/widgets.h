@@ -4,7 +4,6 @@
 // them and change their ids.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -74,9 +73,6 @@ bool entered();
 // The status line of a screen: green when it begins with "✅", otherwise in
 // `other`. Nothing is drawn for an empty line or the seed hand-back.
 void status_line(std::string_view line, const ImVec4& other, float space_before);
-// The same, green when the line begins with any of `success_marks`.
-void status_line(std::string_view line, const ImVec4& other, float space_before,
-                 std::initializer_list<std::string_view> success_marks);
 
 // The width a fixed-size control may take: what it asks, at most what is left.
 float fit_width(float wanted);
