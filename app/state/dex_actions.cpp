@@ -6,6 +6,7 @@
 
 #include "app/qr/payment_uri.h"
 #include "app/state/jobs.h"
+#include "app/state/spending_wallet.h"
 #include "app/texts/dex_texts.h"
 #include "operations/dex/dex_tasks.h"
 #include "operations/dex/lock_orba_htlc.h"
@@ -156,13 +157,11 @@ OrbaLockStart orba_lock_start() {
   // The wallet's keys, cursor and name are taken on the main thread at the
   // press; the run itself spends under the wallet's spend lock.
   return [](WalletApp& app, OrbaLockRequest request) -> OrbaLockRun {
-    if (!app.session.wallet_keys) return {};
-    const WalletKeys& keys = *app.session.wallet_keys;
-    const std::string wallet = get_active_wallet();
-    auto lock = std::make_shared<ops::LockOrbaHtlcRequest>(ops::LockOrbaHtlcRequest{
-        std::move(request.buyer_orba_address), std::move(request.htlc_hash), request.orba_amount_flames,
-        ops::SpendingWallet{wallet, keys.orba_address, SecretString(keys.master_seed_hex),
-                            SecretString(keys.kyber_secret_hex), keys.wots_index, key_cursor(app, wallet)}});
+    std::optional<ops::SpendingWallet> wallet = spending_wallet(app);
+    if (!wallet) return {};
+    auto lock = std::make_shared<ops::LockOrbaHtlcRequest>(
+        ops::LockOrbaHtlcRequest{std::move(request.buyer_orba_address), std::move(request.htlc_hash),
+                                 request.orba_amount_flames, std::move(*wallet)});
     return [lock] { return ops::lock_orba_htlc_task(std::move(*lock)); };
   };
 }

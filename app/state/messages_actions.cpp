@@ -22,7 +22,7 @@ void submit_message(WalletApp& app, const GuiContext& gui) {
     return;
   }
   auto request = std::make_shared<ops::MessageRequest>(
-      ops::MessageRequest{session.message_recipient, session.message_text, session.message_on_l2, spending_wallet(app)});
+      ops::MessageRequest{session.message_recipient, session.message_text, session.message_on_l2, *spending_wallet(app)});
   if (start_operation(app, JobSlot::kMessage, gui, [request, progress = app.ui_sender] {
         return ops::send_message_task(std::move(*request), progress);
       })) {
@@ -36,7 +36,7 @@ void submit_notary(WalletApp& app, const GuiContext& gui) {
   WalletSession& session = app.session;
   if (!session.wallet_keys || session.document_hash.empty() || app.jobs.busy(JobSlot::kNotary)) return;
   auto request = std::make_shared<ops::NotaryRequest>(
-      ops::NotaryRequest{session.document_hash, session.notary_on_l2, spending_wallet(app)});
+      ops::NotaryRequest{session.document_hash, session.notary_on_l2, *spending_wallet(app)});
   if (start_operation(app, JobSlot::kNotary, gui, [request] { return ops::notarize_task(std::move(*request)); })) {
     app.status_line = texts::kNotarising;
   }

@@ -5,8 +5,8 @@
 
 namespace orbanite::app {
 
-ops::SpendingWallet spending_wallet(WalletApp& app) {
-  require(app.session.wallet_keys.has_value(), "a spend starts from an unlocked wallet");
+std::optional<ops::SpendingWallet> spending_wallet(WalletApp& app) {
+  if (!app.session.wallet_keys) return std::nullopt;
   const WalletKeys& keys = *app.session.wallet_keys;
   std::string wallet = get_active_wallet();
   KeyCursorHandle cursor = key_cursor(app, wallet);

@@ -44,6 +44,10 @@ enum class JobSlot : std::uint8_t {
   kLotteryTicket,
   kMessage,
   kNotary,
+  kL2Status,
+  kStake,
+  kUnstake,
+  kBridge,
   // Blocking work (file dialogs, decoding, hashing, writing pictures): the
   // launcher runs these on the blocking pool.
   kQrScan,

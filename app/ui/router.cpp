@@ -53,8 +53,8 @@ void draw_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
     case Screen::Send: send_screen(app, style, gui); break;
     case Screen::Lottery: lottery_screen(app, style, gui); break;
     case Screen::Messages: messages_screen(app, style, gui); break;
-    case Screen::Sequencers: sequencers_screen(app, style); break;
-    case Screen::Bridge: bridge_screen(app, style); break;
+    case Screen::Sequencers: sequencers_screen(app, style, gui); break;
+    case Screen::Bridge: bridge_screen(app, style, gui); break;
     case Screen::NameRegistry: name_registry_screen(app, style); break;
   }
 }

@@ -160,16 +160,6 @@ void unlock_screen(WalletApp& app, const Style& style) {
   status_line(app.status_line, kRed, 10);
 }
 
-void sequencers_screen(WalletApp& app, const Style& style) {
-  titled(style, texts::kSequencersHeading);
-  status_line(app.status_line, kRed, 10);
-}
-
-void bridge_screen(WalletApp& app, const Style& style) {
-  titled(style, texts::kBridgeHeading);
-  status_line(app.status_line, kRed, 10);
-}
-
 void name_registry_screen(WalletApp& app, const Style& style) {
   titled(style, texts::kNamesHeading);
   status_line(app.status_line, kRed, 10);

@@ -21,8 +21,8 @@ void settings_screen(WalletApp& app, const Style& style);
 void send_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void lottery_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void messages_screen(WalletApp& app, const Style& style, const GuiContext& gui);
-void sequencers_screen(WalletApp& app, const Style& style);
-void bridge_screen(WalletApp& app, const Style& style);
+void sequencers_screen(WalletApp& app, const Style& style, const GuiContext& gui);
+void bridge_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void name_registry_screen(WalletApp& app, const Style& style);
 
 // The send screen's recipient field and its scan button.

@@ -78,7 +78,7 @@ SpendResult buy_lottery_ticket(const SpendingWallet& wallet, Amount price) {
   build.signing_key = std::move(key->keypair);
   build.kind = TransactionType(HTLCLottery{.target_block = *draw, .player_pubkey = wallet.orba_address});
   build.lead = ClearMarkerLead{std::string(kLotteryReserveMarker.text)};
-  auto transaction = run_transfer_build(std::move(build));
+  auto transaction = run_signed_build(std::move(build));
   // From here on the key is burned: every outcome moves the held index past it.
   if (!transaction) return failed(transaction.error(), next_index);
   if (auto posted = post_and_record(*transaction, wallet); !posted) return failed(posted.error(), next_index);

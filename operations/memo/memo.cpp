@@ -62,7 +62,7 @@ SpendResult send_memo_tx(const SpendingWallet& wallet, MemoArguments arguments) 
   build.kind = TransactionType(Standard{});
   build.lead = MessageLead{std::move(destination_key).value(), std::string(memo_kind_tag(arguments.kind)),
                            std::move(arguments.content)};
-  auto transaction = run_transfer_build(std::move(build));
+  auto transaction = run_signed_build(std::move(build));
   // From here on the key is burned: every outcome moves the held index past it.
   if (!transaction) return failed(transaction.error(), next_index);
   if (auto posted = post_and_record(*transaction, wallet); !posted) return failed(posted.error(), next_index);

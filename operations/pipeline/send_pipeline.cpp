@@ -47,7 +47,8 @@ bool pays_wallet_in_clear(std::string_view address, std::string_view orba_addres
   return address == orba_address;
 }
 
-// The commitment words of the entry's output at `index`, as the chain holds them.
+}  // namespace
+
 std::optional<std::vector<std::uint64_t>> output_commitment(const BlockEntry& entry, std::size_t index) {
   const json::Value* transaction = entry.json().find("transaction");
   const json::Value* outputs = transaction ? transaction->find("outputs") : nullptr;
@@ -58,8 +59,6 @@ std::optional<std::vector<std::uint64_t>> output_commitment(const BlockEntry& en
   if (!read) return std::nullopt;
   return std::move(read->t_vector);
 }
-
-}  // namespace
 
 Result<ChainState> chain_state(std::string_view wallet) {
   auto view = sync_chain_view(wallet);

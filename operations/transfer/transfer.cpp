@@ -50,7 +50,7 @@ SpendResult send_transfer(const SpendingWallet& wallet, TransferArguments argume
   build.htlc_hash = std::move(arguments.hash);
   build.to_l2 = arguments.to_l2;
   build.from_l2 = arguments.from_l2;
-  auto transaction = run_transfer_build(std::move(build));
+  auto transaction = run_signed_build(std::move(build));
   // From here on the key is burned: every outcome moves the held index past it.
   if (!transaction) return failed(transaction.error(), next_index);
   if (auto posted = post_and_record(*transaction, wallet); !posted) return failed(posted.error(), next_index);

@@ -77,27 +77,44 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
   std::vector<lattice::LweVector> blindings;
   const WipeOnExit wipe_outputs{blindings};
 
-  const Result<Amount> target = spend_target(request.amount, request.fee);
+  Amount sent = request.amount;
+  for (const ClearOutput& clear : request.clear_outputs) {
+    const std::optional<Amount> more = sent.checked_add(clear.amount);
+    if (!more) return fail(std::string(texts::kTargetOverflow));
+    sent = *more;
+  }
+  const Result<Amount> target = spend_target(sent, request.fee);
   if (!target.ok()) return fail(target.error());
   const std::optional<Amount> change = request.selection.sum().checked_sub(*target);
   if (!change) return fail(transfer_shortfall_text(*target));
 
-  // Denominations, the recipient's first, then the change; a lead output
-  // stands alone, and so does its change.
+  // The clear lock outputs first (committed under zero blinding), then the
+  // recipient's denominations or the lead output, then the change. A lead
+  // output stands alone, and so does its change; so does every part when the
+  // request asks for no split.
   const LeadOutput* lead = request.lead ? &*request.lead : nullptr;
   const MessageLead* message = lead ? std::get_if<MessageLead>(lead) : nullptr;
   require(!message || request.amount.is_zero(), "a message output carries no value");
+  const bool split = request.split_denominations && !lead;
+  auto parts_of = [&](Amount amount) {
+    if (split) return split_into_denominations(amount);
+    return amount.is_zero() ? std::vector<std::uint64_t>{} : std::vector<std::uint64_t>{amount.units()};
+  };
   const std::vector<std::uint64_t> paid =
-      lead ? std::vector<std::uint64_t>{request.amount.units()} : split_into_denominations(request.amount);
-  const std::vector<std::uint64_t> returned =
-      lead ? (change->is_zero() ? std::vector<std::uint64_t>{} : std::vector<std::uint64_t>{change->units()})
-           : split_into_denominations(*change);
-  const std::size_t output_count = paid.size() + returned.size();
+      lead ? std::vector<std::uint64_t>{request.amount.units()} : parts_of(request.amount);
+  const std::vector<std::uint64_t> returned = parts_of(*change);
+  const std::size_t clear_count = request.clear_outputs.size();
+  const std::size_t sealed_count = paid.size() + returned.size();
+  const std::size_t output_count = clear_count + sealed_count;
 
-  Result<std::vector<lattice::LweVector>> balanced =
-      lattice::balance_output_blindings(request.selection.blindings(), output_count);
-  if (!balanced.ok()) return job_failure(balanced.error());
-  blindings = std::move(balanced).value();
+  // Clear outputs alone need no blinding of their own; with no output at
+  // all the balance refuses the transaction.
+  if (sealed_count > 0 || clear_count == 0) {
+    Result<std::vector<lattice::LweVector>> balanced =
+        lattice::balance_output_blindings(request.selection.blindings(), sealed_count);
+    if (!balanced.ok()) return job_failure(balanced.error());
+    blindings = std::move(balanced).value();
+  }
 
   Transaction transaction;
   transaction.tx_type = transfer_kind(request);
@@ -143,7 +160,8 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
   std::atomic<bool> stop{false};
   std::optional<Sha512Digest> digest;
 
-  // Output i: the lead output or a recipient denomination, then the change.
+  // Sealed output j (after the clear ones): the lead output or a recipient
+  // denomination, then the change.
   auto seal_output_at = [&](std::size_t i) -> Expected<TransactionOutput, SealFailure> {
     if (i >= paid.size()) {
       return seal_value_output(Amount::from_units(returned[i - paid.size()]), blindings[i], *own_key, change_prefix);
@@ -158,8 +176,17 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
   auto seal = [&](std::size_t i) {
     OutputState state = OutputState::kFailed;
     try {
-      if (!stop.load()) {
-        Expected<TransactionOutput, SealFailure> sealed = seal_output_at(i);
+      if (!stop.load() && i < clear_count) {
+        const ClearOutput& clear = request.clear_outputs[i];
+        TransactionOutput& output = transaction.outputs[i];
+        output.stealth_address = clear.stealth_address;
+        output.kyber_capsule = clear.kyber_capsule;
+        output.aes_vault = std::to_string(clear.amount.units());
+        output.lattice_commitment.t_vector =
+            lattice::lwe_commit(clear.amount.units(), lattice::LweVector(lattice::kLweDimension, 0));
+        state = OutputState::kSealed;
+      } else if (!stop.load()) {
+        Expected<TransactionOutput, SealFailure> sealed = seal_output_at(i - clear_count);
         if (sealed.ok()) {
           transaction.outputs[i] = std::move(sealed).value();
           state = OutputState::kSealed;
@@ -236,7 +263,7 @@ Result<Transaction> build_signed_transfer(TransferBuildRequest request) {
   return transaction;
 }
 
-Result<Transaction> run_transfer_build(TransferBuildRequest request) {
+Result<Transaction> run_signed_build(TransferBuildRequest request) {
   try {
     return build_signed_transfer(std::move(request));
   } catch (const std::exception& error) {

@@ -46,6 +46,15 @@ struct MessageLead {
 };
 using LeadOutput = std::variant<ClearMarkerLead, MessageLead>;
 
+// A lock output the node reads as it stands (a bridge deposit, a sequencer
+// bond): its two marker texts, and its amount written in the clear in
+// aes_vault and committed under 1,024 zero words.
+struct ClearOutput {
+  std::string stealth_address;
+  std::string kyber_capsule;
+  Amount amount;
+};
+
 // Everything the job needs, moved into it.
 struct TransferBuildRequest {
   std::string recipient;    // destination text, ONS names already resolved
@@ -60,10 +69,19 @@ struct TransferBuildRequest {
   std::optional<std::string> htlc_hash;  // with the timeout: an HTLCLock
   bool to_l2 = false;    // recipient outputs to L2_ORBA_
   bool from_l2 = false;  // change outputs to L2_ORBA_
-  unsigned threads = 0;  // 0: every core
-  // Other operations: their kind (the HTLC fields then unused), and their
-  // lead output; the recipient text is then not read.
+  // The kinds that are neither Standard nor an HTLC lock (the L2 locks and
+  // the bond withdrawal); replaces the kind the two fields above give.
   std::optional<TransactionType> kind;
+  // Placed before every sealed output, in this order; their amounts join
+  // the target (amount + their sum + fee) and their zero blindings take no
+  // part in the balance of the sealed outputs' blindings.
+  std::vector<ClearOutput> clear_outputs;
+  // false: the amount and the change each in one output, not split into
+  // denominations.
+  bool split_denominations = true;
+  unsigned threads = 0;  // 0: every core
+  // The lead output of an operation other than the plain transfer; the
+  // recipient text is then not read.
   std::optional<LeadOutput> lead;
 };
 
@@ -77,8 +95,9 @@ struct TransferBuildRequest {
 // number, and its shape (outputs, order, ring) does not depend on it.
 Result<Transaction> build_signed_transfer(TransferBuildRequest request);
 
-// build_signed_transfer, with whatever it throws (a broken precondition)
-// ending the operation with "Erreur du thread CPU : {}" instead of its task.
-Result<Transaction> run_transfer_build(TransferBuildRequest request);
+// build_signed_transfer with whatever it throws (a broken precondition on a
+// worker) turned into "Erreur du thread CPU : {}", so a task never ends on
+// an exception.
+Result<Transaction> run_signed_build(TransferBuildRequest request);
 
 }  // namespace orbanite::ops

@@ -108,6 +108,10 @@ class Writer {
 void write_value(Writer& out, const Value& value);
 // The compact text of a generic value.
 std::string to_text(const Value& value);
+// The indented text of a generic value: two spaces a level, one member or
+// element a line, ": " after a name, objects in their sorted order; an empty
+// object or array stays "{}" or "[]".
+std::string to_indented_text(const Value& value);
 
 // Member writers: the name, then the value.
 void write_u64_field(Writer& out, std::string_view name, std::uint64_t number);

@@ -327,3 +327,59 @@ TEST_F(TransferBuild, RewardCoinsKeepTheirSourceHeight) {
 
 }  // namespace
 }  // namespace orbanite::ops
+
+namespace orbanite::ops {
+namespace {
+
+// The lock outputs of the L2 operations: clear outputs first, committed
+// under zero blinding, and the change alone carrying the inputs' blinding
+// sum, in one output, whatever the number of threads.
+TEST_F(TransferBuild, ClearLockOutputsComeFirstAndTheChangeCarriesTheBlindings) {
+  for (unsigned threads : {1u, 6u}) {
+    TransferBuildRequest r = request(0, {5000, 7000}, threads);
+    r.recipient = own_.address;
+    r.kind = TransactionType(L2BridgeLock{"pelican", "cle"});
+    r.clear_outputs.push_back(ClearOutput{"BRIDGE_L2_PELICAN", "L2_BRIDGE_LOCK", Amount::from_units(2345)});
+    r.split_denominations = false;
+    lattice::LweVector input_sum(lattice::kLweDimension, 0);
+    for (const auto& blinding : r.selection.blindings()) {
+      for (std::size_t i = 0; i < input_sum.size(); ++i) input_sum[i] += blinding[i];
+    }
+    Result<Transaction> built = build_signed_transfer(std::move(r));
+    ASSERT_TRUE(built.ok()) << built.error();
+    const Transaction& tx = *built;
+    EXPECT_EQ(tx.tx_type, TransactionType(L2BridgeLock{"pelican", "cle"}));
+    ASSERT_EQ(tx.outputs.size(), 2u);
+    EXPECT_EQ(tx.outputs[0].stealth_address, "BRIDGE_L2_PELICAN");
+    EXPECT_EQ(tx.outputs[0].kyber_capsule, "L2_BRIDGE_LOCK");
+    EXPECT_EQ(tx.outputs[0].aes_vault, "2345");
+    EXPECT_TRUE(commitment_opens(tx.outputs[0].lattice_commitment, Amount::from_units(2345),
+                                 lattice::LweVector(lattice::kLweDimension, 0)));
+    std::optional<OutputMemo> change = open_output(tx.outputs[1], own_.kyber.secret_key);
+    ASSERT_TRUE(change.has_value());
+    EXPECT_EQ(change->amount.units(), 12000u - 2345u - 1000u);  // one output, not split
+    EXPECT_EQ(change->blinding, input_sum);
+    EXPECT_TRUE(commitment_opens(tx.outputs[1].lattice_commitment, change->amount, change->blinding));
+    // The digest covers the clear output: the signature verifies over it.
+    ASSERT_TRUE(tx.wots_signature.has_value());
+    EXPECT_TRUE(testing::wots_signature_verifies(tx.wots_signature->chains, tx.public_key,
+                                                 transaction_signing_hash(tx)));
+  }
+}
+
+TEST_F(TransferBuild, ClearOutputsAloneNeedNoBalanceAndTheirSumIsChecked) {
+  TransferBuildRequest r = request(0, {3000});
+  r.clear_outputs.push_back(ClearOutput{"L2_STAKE_x", "L2_STAKE_LOCK", Amount::from_units(2000)});
+  r.split_denominations = false;
+  Result<Transaction> built = build_signed_transfer(std::move(r));
+  ASSERT_TRUE(built.ok()) << built.error();
+  EXPECT_EQ(built->outputs.size(), 1u);
+
+  TransferBuildRequest wrapping = request(0, {3000});
+  wrapping.clear_outputs.push_back(ClearOutput{"A", "B", Amount::from_units(~std::uint64_t{0})});
+  wrapping.clear_outputs.push_back(ClearOutput{"A", "B", Amount::from_units(2)});
+  EXPECT_FALSE(build_signed_transfer(std::move(wrapping)).ok());
+}
+
+}  // namespace
+}  // namespace orbanite::ops

@@ -1,0 +1,139 @@
+#include "app/state/l2_actions.h"
+
+#include "app/state/spending_wallet.h"
+
+#include <cmath>
+#include <memory>
+
+#include "app/qr/payment_uri.h"
+#include "app/state/jobs.h"
+#include "app/texts/l2_texts.h"
+#include "operations/l2/bridge.h"
+#include "operations/l2/stake.h"
+#include "operations/l2/withdrawal.h"
+#include "primitives/common/amount.h"
+#include "wallet/files/active_wallet.h"
+
+namespace orbanite::app {
+namespace {
+
+// The typed amount as the operation will take it: a finite number above 0
+// that is at least one flame, or the screen's refusal text.
+struct CheckedAmount {
+  double orba = 0;
+  Amount flames;
+};
+Result<CheckedAmount> positive_amount(double typed) {
+  if (!std::isfinite(typed) || typed <= 0) return fail(std::string(texts::kAmountNotPositive));
+  auto flames = amount_from_coins(typed, CoinUnit::kFlames);
+  if (!flames) return fail(flames.error());
+  if (flames->is_zero()) return fail(std::string(texts::kAmountNotPositive));
+  return CheckedAmount{typed, *flames};
+}
+
+// Runs `run` (giving an ops::Outcome) on `slot` with the request moved in.
+template <typename Request, typename Task>
+void start_spend_job(WalletApp& app, JobSlot slot, const GuiContext& gui, std::string_view progress,
+                     Request request, Task task) {
+  auto shared = std::make_shared<Request>(std::move(request));
+  if (start_operation(app, slot, gui, [shared, task] { return task(std::move(*shared)); })) {
+    app.status_line = progress;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> usd_estimate(std::string_view typed_amount, double coin_price_usd) {
+  const std::optional<double> amount = parse_typed_amount(typed_amount);
+  if (!amount || !(coin_price_usd > 0)) return std::nullopt;
+  std::string text(texts::kUsdEstimateHead);
+  text += format_decimal_fixed(coin_price_usd * *amount, 2);
+  text += texts::kUsdEstimateTail;
+  return text;
+}
+
+void submit_l2_status(WalletApp& app, const GuiContext& gui) {
+  if (app.jobs.busy(JobSlot::kL2Status)) return;
+  WalletSession& session = app.session;
+  if (session.l2_chain_name.empty()) {
+    app.status_line = texts::kL2NameMissing;
+    return;
+  }
+  const bool started = start_job(app, JobSlot::kL2Status,
+                                 [name = session.l2_chain_name, sender = app.ui_sender, gui] {
+                                   (void)sender.send(ops::l2_status_task(name));
+                                   gui.request_repaint();
+                                 });
+  if (started) app.status_line = texts::kVrfChecking;
+}
+
+void submit_stake(WalletApp& app, const GuiContext& gui) {
+  if (app.jobs.busy(JobSlot::kStake)) return;
+  WalletSession& session = app.session;
+  const std::optional<double> typed = parse_typed_amount(session.stake_amount);
+  if (!session.wallet_keys || !typed) {
+    app.status_line = texts::kAmountInvalidOrLocked;
+    return;
+  }
+  if (session.l2_chain_name.empty() || session.sequencer_key_input.empty()) {
+    app.status_line = texts::kAllFieldsRequired;
+    return;
+  }
+  auto amount = positive_amount(*typed);
+  if (!amount) {
+    app.status_line = amount.error();
+    return;
+  }
+  if (amount->flames <= ops::kLargestUnwithdrawableBond) {
+    app.status_line = texts::kBondTooSmall;
+    return;
+  }
+  auto wallet = spending_wallet(app);
+  start_spend_job(app, JobSlot::kStake, gui, texts::kStaking,
+                  ops::StakeRequest{session.l2_chain_name, session.sequencer_key_input, amount->orba,
+                                    std::move(*wallet)},
+                  [](ops::StakeRequest request) { return ops::stake_task(std::move(request)); });
+}
+
+void submit_unstake(WalletApp& app, const GuiContext& gui) {
+  if (app.jobs.busy(JobSlot::kUnstake)) return;
+  WalletSession& session = app.session;
+  if (!session.wallet_keys) {
+    app.status_line = texts::kUnstakeLocked;
+    return;
+  }
+  if (session.l2_chain_name.empty()) {
+    app.status_line = texts::kUnstakeNameMissing;
+    return;
+  }
+  auto wallet = spending_wallet(app);
+  start_spend_job(app, JobSlot::kUnstake, gui, texts::kUnstaking,
+                  ops::UnstakeRequest{session.l2_chain_name, std::move(*wallet)},
+                  [](ops::UnstakeRequest request) { return ops::unstake_task(std::move(request)); });
+}
+
+void submit_bridge(WalletApp& app, const GuiContext& gui) {
+  if (app.jobs.busy(JobSlot::kBridge)) return;
+  WalletSession& session = app.session;
+  const std::optional<double> typed = parse_typed_amount(session.bridge_amount);
+  if (!session.wallet_keys || !typed) {
+    app.status_line = texts::kAmountInvalidOrLocked;
+    return;
+  }
+  if (session.bridge_network.empty() || session.bridge_recipient.empty()) {
+    app.status_line = texts::kAllFieldsRequired;
+    return;
+  }
+  auto amount = positive_amount(*typed);
+  if (!amount) {
+    app.status_line = amount.error();
+    return;
+  }
+  auto wallet = spending_wallet(app);
+  start_spend_job(app, JobSlot::kBridge, gui, texts::kBridging,
+                  ops::BridgeRequest{session.bridge_network, session.bridge_recipient, amount->orba,
+                                     std::move(*wallet)},
+                  [](ops::BridgeRequest request) { return ops::bridge_task(std::move(request)); });
+}
+
+}  // namespace orbanite::app
