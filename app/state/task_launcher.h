@@ -35,6 +35,8 @@ enum class JobSlot : std::uint8_t {
   kVault,
   kTransfer,
   kBtcPayment,
+  kDomainCheck,
+  kOnsPurchase,
   // Blocking work (file dialogs, decoding, hashing, writing pictures): the
   // launcher runs these on the blocking pool.
   kQrScan,

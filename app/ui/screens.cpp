@@ -257,11 +257,6 @@ void bridge_screen(WalletApp& app, const Style& style) {
   status_line(app.status_line, kRed, 10);
 }
 
-void name_registry_screen(WalletApp& app, const Style& style) {
-  titled(style, texts::kNamesHeading);
-  status_line(app.status_line, kRed, 10);
-}
-
 void secret_seed_window(WalletApp& app, const Style& style) {
   text(texts::kSeedWarning, kRed);
   space(10);

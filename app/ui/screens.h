@@ -23,7 +23,7 @@ void lottery_screen(WalletApp& app, const Style& style);
 void messages_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void sequencers_screen(WalletApp& app, const Style& style);
 void bridge_screen(WalletApp& app, const Style& style);
-void name_registry_screen(WalletApp& app, const Style& style);
+void name_registry_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 
 void secret_seed_window(WalletApp& app, const Style& style);
 // The request of "💾 Télécharger l'image QR", when it was pressed.
