@@ -39,8 +39,12 @@ class OnsNamesTest : public testing::TempDataDirTest {
     seed = std::move(*hex_decode_secret(keys.master_seed_hex));
     serve_chain({});
     remote.on_sequencer("POST", "/send", [this](const RecordedRequest& request) {
+      // What the wallet had recorded by the time the request arrived.
+      auto journal = load_signed_ons_requests("Principal");
       std::lock_guard<std::mutex> guard(mutex);
       posts.push_back(request);
+      at_post.push_back(AtPost{load_wots_index("Principal", 0), load_wallet_cache("Principal"),
+                               journal ? journal->size() : 0});
       return send_answer;
     });
   }
@@ -119,6 +123,12 @@ class OnsNamesTest : public testing::TempDataDirTest {
   FakeAnswer send_answer{200, R"({"status":"ok"})"};
   std::mutex mutex;
   std::vector<RecordedRequest> posts;
+  struct AtPost {
+    std::uint32_t stored_index;
+    WalletCache cache;
+    std::size_t signed_requests;
+  };
+  std::vector<AtPost> at_post;
 };
 
 TEST_F(OnsNamesTest, APurchaseSignsWithTheAuthorisedKeyAndBurnsBothKeysFirst) {
@@ -143,6 +153,15 @@ TEST_F(OnsNamesTest, APurchaseSignsWithTheAuthorisedKeyAndBurnsBothKeysFirst) {
   // The body is the record's own JSON text, members in order.
   EXPECT_EQ(sent[0].body, request.to_json());
 
+  // Both keys and the signed request were on disk before the post arrived.
+  {
+    std::lock_guard<std::mutex> guard(mutex);
+    ASSERT_EQ(at_post.size(), 1u);
+    EXPECT_EQ(at_post[0].stored_index, 7u);
+    EXPECT_TRUE(at_post[0].cache.known_used_wots_pubkeys.contains(key(5)));
+    EXPECT_TRUE(at_post[0].cache.known_used_wots_pubkeys.contains(key(6)));
+    EXPECT_EQ(at_post[0].signed_requests, 1u);
+  }
   const WalletCache cache = load_wallet_cache("Principal");
   EXPECT_TRUE(cache.known_used_wots_pubkeys.contains(key(5)));
   EXPECT_TRUE(cache.known_used_wots_pubkeys.contains(key(6)));
