@@ -225,6 +225,26 @@ TEST_F(NameRegistryTest, TheCheckTextIsColouredByItsBeginning) {
   for (const auto& c : cases) EXPECT_EQ(domain_check_tone(c.text), c.tone) << c.text;
 }
 
+// The frame update starts a due check on whatever screen is shown, and asks
+// for no frame while the check waits for a running one.
+TEST(NameRegistryFrames, TheFrameStartsTheCheckOnceItIsDue) {
+  orbanite::testing::TempDataDir data_dir;
+  testing::HeadlessGui gui;
+  RecordingLauncher launcher;
+  WalletApp app;
+  app.tasks = &launcher;
+  app.screen = Screen::Dashboard;
+  app.session.domain_input = "alice.orba";
+  domain_edited(app, gui.now);
+  gui.frame(app, 400);
+  EXPECT_EQ(launcher.count(JobSlot::kDomainCheck), 0u);
+  gui.now += std::chrono::milliseconds(400);
+  gui.frame(app, 400);
+  EXPECT_EQ(launcher.count(JobSlot::kDomainCheck), 1u);
+  gui.frame(app, 400);
+  EXPECT_EQ(launcher.count(JobSlot::kDomainCheck), 1u);
+}
+
 TEST(NameRegistryDrawing, EveryPartDrawsInBothThemesAndWidths) {
   orbanite::testing::TempDataDir data_dir;
   testing::HeadlessGui gui;
