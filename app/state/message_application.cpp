@@ -152,7 +152,8 @@ void apply_message(WalletApp& app, UiMessage message, const GuiContext& gui) {
           app.session.l2_status_text = std::move(payload.text);
           app.status_line = texts::kL2StatusReceived;
         } else if constexpr (std::is_same_v<Kind, UiMessage::DomainChecked>) {
-          app.session.domain_check_text = std::move(payload.text);
+          // The answer of a check the field has moved past is dropped.
+          if (payload.serial == app.session.domain_check_serial) app.session.domain_check_text = std::move(payload.text);
         }
       },
       std::move(message.value));

@@ -48,6 +48,8 @@ enum class JobSlot : std::uint8_t {
   kStake,
   kUnstake,
   kBridge,
+  kDomainCheck,
+  kOnsPurchase,
   // Blocking work (file dialogs, decoding, hashing, writing pictures): the
   // launcher runs these on the blocking pool.
   kQrScan,

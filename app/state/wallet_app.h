@@ -84,6 +84,11 @@ struct WalletSession {
   std::string relay_key_input;
   std::string domain_amount = "0.0000015";
   std::string domain_check_text;
+  // The newest check of the domain field: its number, and when it is due
+  // (400 ms after the last edit; none once started). Only the answer that
+  // carries the newest number is shown.
+  std::uint64_t domain_check_serial = 0;
+  std::optional<MonotonicClock::time_point> domain_check_due;
   double l1_balance = 0;
   double l2_balance = 0;
   double btc_balance = 0;

@@ -55,7 +55,7 @@ void draw_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
     case Screen::Messages: messages_screen(app, style, gui); break;
     case Screen::Sequencers: sequencers_screen(app, style, gui); break;
     case Screen::Bridge: bridge_screen(app, style, gui); break;
-    case Screen::NameRegistry: name_registry_screen(app, style); break;
+    case Screen::NameRegistry: name_registry_screen(app, style, gui); break;
   }
 }
 

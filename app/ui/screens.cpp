@@ -90,7 +90,6 @@ void welcome_restore(WalletApp& app, const Style& style) {
   status_line(app.status_line, kCyan, 10);
 }
 
-void titled(const Style& style, std::string_view title) { heading(style, title); }
 
 }  // namespace
 
@@ -157,11 +156,6 @@ void unlock_screen(WalletApp& app, const Style& style) {
   const bool enter = entered();
   space(20);
   if (button(texts::kOpenVault) || enter) submit_unlock(app);
-  status_line(app.status_line, kRed, 10);
-}
-
-void name_registry_screen(WalletApp& app, const Style& style) {
-  titled(style, texts::kNamesHeading);
   status_line(app.status_line, kRed, 10);
 }
 

@@ -23,7 +23,7 @@ void lottery_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void messages_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void sequencers_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 void bridge_screen(WalletApp& app, const Style& style, const GuiContext& gui);
-void name_registry_screen(WalletApp& app, const Style& style);
+void name_registry_screen(WalletApp& app, const Style& style, const GuiContext& gui);
 
 // The send screen's recipient field and its scan button.
 void recipient_row(WalletApp& app, const Style& style);

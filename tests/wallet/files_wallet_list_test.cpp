@@ -209,9 +209,10 @@ TEST_F(WalletListTest, TidyNarrowsTheFilesOfTheFolderButNotTheTargetsOfLinks) {
   EXPECT_TRUE(fs::is_symlink(data_dir_.wallet_folder() / "Lien.cache"));
 }
 
-TEST_F(WalletListTest, DeleteRemovesTheSixFilesOfThatWalletOnly) {
-  const std::vector<std::string> own = {"Épargne.vault", "Épargne.spends", "Épargne.wots", "Épargne.cache",
-                                        "Épargne_chain.json", "Épargne_swap_secrets.json"};
+TEST_F(WalletListTest, DeleteRemovesTheFilesOfThatWalletOnly) {
+  const std::vector<std::string> own = {"Épargne.vault",      "Épargne.spends",            "Épargne.wots",
+                                        "Épargne.cache",      "Épargne_chain.json",        "Épargne_swap_secrets.json",
+                                        "Épargne_ons_requests.json"};
   for (const auto& file : own) data_dir_.put_wallet_file(file, "x");
   data_dir_.put_wallet_file("Épargne2.vault", "voisin");
   data_dir_.put_wallet_file("active_swaps_cache.json", "[]");

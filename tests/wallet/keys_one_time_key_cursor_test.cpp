@@ -37,6 +37,27 @@ TEST_F(OneTimeKeyCursorTest, BurnsBeforeHandingOut) {
   EXPECT_TRUE(load_wallet_cache("Principal").known_used_wots_pubkeys.contains(key->keypair.public_key));
 }
 
+// A key a remote party names (the name service's authorised key) is burned
+// where it is; the index file moves past it, never back.
+TEST_F(OneTimeKeyCursorTest, BurnsAGivenKeyAndMovesTheIndexOnlyForward) {
+  OneTimeKeyCursor cursor("Principal");
+  WalletCache cache;
+  auto lock = cursor.lock_for_spend();
+  auto high = lock.burn_key_at(seed_, 9, cache);
+  ASSERT_TRUE(high.ok()) << high.error();
+  EXPECT_EQ(high->index, 9u);
+  EXPECT_EQ(high->keypair.public_key, wots_keygen_from_seed(seed_.view().first(32), 9).public_key);
+  EXPECT_EQ(data_dir_.wallet_file("Principal.wots"), "10");
+  EXPECT_TRUE(load_wallet_cache("Principal").known_used_wots_pubkeys.contains(high->keypair.public_key));
+
+  auto low = lock.burn_key_at(seed_, 2, cache);
+  ASSERT_TRUE(low.ok());
+  EXPECT_EQ(data_dir_.wallet_file("Principal.wots"), "10");
+  EXPECT_TRUE(load_wallet_cache("Principal").known_used_wots_pubkeys.contains(low->keypair.public_key));
+  // The next key handed out lies past both.
+  EXPECT_EQ(lock.burn_next_key(seed_, 0, cache)->index, 10u);
+}
+
 TEST_F(OneTimeKeyCursorTest, SkipsKeysSeenUsedAndNeverMovesBack) {
   OneTimeKeyCursor cursor("Principal");
   WalletCache cache;

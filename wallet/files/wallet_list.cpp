@@ -110,8 +110,8 @@ Result<std::string> delete_wallet(std::string_view wallet) {
   if (auto checked = check_wallet_name(wallet); !checked) return fail(checked.error());
   auto folder = wallet_folder();
   if (!folder) return fail("Impossible d'accéder au dossier système.");
-  static constexpr std::array<std::string_view, 6> kSuffixes = {".vault", ".spends", ".wots", ".cache",
-                                                                 "_chain.json", "_swap_secrets.json"};
+  static constexpr std::array<std::string_view, 7> kSuffixes = {
+      ".vault", ".spends", ".wots", ".cache", "_chain.json", "_swap_secrets.json", "_ons_requests.json"};
   std::string left_over;
   for (std::string_view suffix : kSuffixes) {
     const std::string file_name = std::string(wallet) + std::string(suffix);

@@ -29,8 +29,9 @@ void migrate_legacy_files();
 // folder to owner-only, as the folder itself is. Links are never followed.
 void tidy_wallet_folder();
 
-// Removes the wallet's six files ("{}.vault", "{}.spends", "{}.wots",
-// "{}.cache", "{}_chain.json", "{}_swap_secrets.json"), and the stale
+// Removes the wallet's files ("{}.vault", "{}.spends", "{}.wots",
+// "{}.cache", "{}_chain.json", "{}_swap_secrets.json" and the name-service
+// requests it signed, "{}_ons_requests.json"), and the stale
 // temporary files of the folder, which may be copies of them. Gives
 // "Le portefeuille '{}' a été supprimé." when none is left, or a failure
 // naming each file that could not be removed, with its system error.

@@ -101,6 +101,9 @@ Result<std::filesystem::path> chain_cache_path(std::string_view wallet) {
 }
 Result<std::filesystem::path> wots_index_path(std::string_view wallet) { return wallet_file(wallet, ".wots", false); }
 Result<std::filesystem::path> spends_path(std::string_view wallet) { return wallet_file(wallet, ".spends", false); }
+Result<std::filesystem::path> ons_requests_path(std::string_view wallet) {
+  return wallet_file(wallet, "_ons_requests.json", false);
+}
 
 Result<std::filesystem::path> swap_secrets_path() { return swap_secrets_path(get_active_wallet()); }
 

@@ -42,6 +42,7 @@ Result<std::filesystem::path> wallet_cache_path(std::string_view wallet);  // {w
 Result<std::filesystem::path> chain_cache_path(std::string_view wallet);   // {wallet}_chain.json
 Result<std::filesystem::path> wots_index_path(std::string_view wallet);    // {wallet}.wots
 Result<std::filesystem::path> spends_path(std::string_view wallet);        // {wallet}.spends (legacy)
+Result<std::filesystem::path> ons_requests_path(std::string_view wallet);  // {wallet}_ons_requests.json
 
 // For the interface on the main thread: the current wallet's swap-secrets file.
 Result<std::filesystem::path> swap_secrets_path();

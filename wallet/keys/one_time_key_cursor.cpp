@@ -43,4 +43,23 @@ Result<BurnedKey> SpendLock::burn_next_key(ByteView master_seed, std::uint32_t c
   }
 }
 
+Result<BurnedKey> SpendLock::burn_key_at(ByteView master_seed, std::uint32_t index, WalletCache& cache) {
+  if (master_seed.size() < 32) return fail("❌ Graine maîtresse invalide");
+  if (index == std::numeric_limits<std::uint32_t>::max()) return fail(std::string(kNoWotsKeyLeft));
+  WotsKeypair keypair = wots_keygen_from_seed(master_seed.first(32), index);
+  // The index file only moves forward.
+  if (load_wots_index(wallet(), 0) <= index) {
+    if (auto saved = save_wots_index(wallet(), index + 1); !saved) return fail(saved.error());
+  }
+  {
+    std::lock_guard<std::mutex> guard(cursor_->floor_mutex_);
+    cursor_->floor_ = std::max(cursor_->floor_, index + 1);
+  }
+  cache.known_used_wots_pubkeys.insert(keypair.public_key);
+  if (auto saved = save_wallet_cache_merged(wallet(), cache); !saved) {
+    return fail("❌ Clé WOTS non enregistrée comme utilisée : " + saved.error());
+  }
+  return BurnedKey{index, std::move(keypair)};
+}
+
 }  // namespace orbanite

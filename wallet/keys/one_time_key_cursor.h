@@ -48,6 +48,13 @@ class SpendLock {
   // is merged with what other scans of the wallet saved meanwhile.
   Result<BurnedKey> burn_next_key(ByteView master_seed, std::uint32_t candidate, WalletCache& cache);
 
+  // Burns the key of one given index (a key a remote party already names,
+  // such as the name service's authorised key): its public key joins the
+  // cache's used keys and the index file moves past it when it lies below.
+  // The caller has made sure the key never signed before; this only keeps
+  // every later spend away from it. When a write fails nothing is handed out.
+  Result<BurnedKey> burn_key_at(ByteView master_seed, std::uint32_t index, WalletCache& cache);
+
   const std::string& wallet() const;
 
  private:

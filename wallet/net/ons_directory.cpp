@@ -30,13 +30,13 @@ OnsDirectoryCell& ONS_DIRECTORY() {
   return *cell;
 }
 
-void fetch_ons_directory() {
+bool fetch_ons_directory() {
   const std::string base = net_settings().ons_base_url;
   auto response = HTTP_CLIENT().get(base + "/directory");
-  if (!response || !response->body_complete) return;
+  if (!response || !response->body_complete) return false;
   const std::string text = decode_body_text(std::move(response->body), response->content_type);
   auto read = OnsDirectory::from_json(text);
-  if (!read) return;
+  if (!read) return false;
 
   OnsDirectoryCell& directory = ONS_DIRECTORY();
   std::lock_guard guard(directory.lock);
@@ -48,13 +48,20 @@ void fetch_ons_directory() {
   }
   print_console_line("📖 [ONS] Annuaire téléchargé (" + std::to_string(directory.map.size()) +
                      " domaines) depuis " + base);
+  return true;
+}
+
+OnsLookup lookup_ons_domain(std::string_view name) {
+  if (auto data_text = lookup(name)) return OnsLookup{OnsLookup::State::kFound, std::move(*data_text)};
+  set_status_text("🔄 Téléchargement sécurisé de l'annuaire ONS...");
+  const bool downloaded = fetch_ons_directory();
+  if (auto data_text = lookup(name)) return OnsLookup{OnsLookup::State::kFound, std::move(*data_text)};
+  return OnsLookup{downloaded ? OnsLookup::State::kNotRegistered : OnsLookup::State::kDirectoryUnavailable, {}};
 }
 
 Result<std::string> resolve_ons_domain(std::string_view name) {
-  if (auto data_text = lookup(name)) return std::move(*data_text);
-  set_status_text("🔄 Téléchargement sécurisé de l'annuaire ONS...");
-  fetch_ons_directory();
-  if (auto data_text = lookup(name)) return std::move(*data_text);
+  OnsLookup found = lookup_ons_domain(name);
+  if (found.state == OnsLookup::State::kFound) return std::move(found.data_text);
   return fail("Le domaine '" + std::string(name) + "' n'existe pas.");
 }
 

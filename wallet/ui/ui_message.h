@@ -92,8 +92,10 @@ struct UiMessage {
   struct L2StatusReceived {
     std::string text;
   };
+  // `serial` names the check it answers: only the newest one is shown.
   struct DomainChecked {
     std::string text;
+    std::uint64_t serial = 0;
   };
   // The phrase the settings screen asked to see, in a buffer that wipes
   // itself; it never travels as a status text.
