@@ -16,6 +16,7 @@
 #include "operations/pipeline/spend_recipes.h"
 #include "primitives/common/encoding.h"
 #include "primitives/ring/ring.h"
+#include "tests/operations/spend_fixture.h"
 #include "tests/support/fake_remote.h"
 #include "tests/support/output_sealer.h"
 #include "tests/support/temp_data_dir.h"
@@ -27,50 +28,10 @@ namespace orbanite::ops {
 namespace {
 
 using testing::FakeAnswer;
-using testing::FakeBlock;
-using testing::RecordedRequest;
+using testing::kOrba;
 
-constexpr std::uint64_t kOrba = 1'000'000'000;
-
-class TransferTest : public testing::TempDataDirTest {
+class TransferTest : public testing::SpendTest {
  protected:
-  void SetUp() override {
-    testing::use_fake_remote(remote);
-    std::filesystem::create_directories(data_dir_.wallet_folder());
-    keys.master_seed_hex = std::string(128, '7');
-    remote.on_node("GET", "/get_decoys/63", FakeAnswer{200, "[]"});
-    remote.on_node("POST", "/send_tx", [this](const RecordedRequest& request) {
-      std::lock_guard<std::mutex> guard(posted_mutex);
-      posted.push_back(request.body);
-      return send_answer;
-    });
-  }
-
-  // Each test's chain gets a tip of its own: the process keeps the last
-  // synced view while the node's heights stay the same.
-  void serve(std::vector<std::vector<TransactionOutput>> blocks) {
-    static std::uint64_t next_tip = 10;
-    const std::uint64_t tip = next_tip++;
-    std::vector<FakeBlock> chain;
-    std::uint64_t height = 0;
-    for (auto& outputs : blocks) {
-      FakeBlock block;
-      block.height = ++height;
-      block.timestamp = 1'700'000'000;
-      block.transaction = testing::transfer(std::move(outputs));
-      chain.push_back(std::move(block));
-    }
-    remote.serve_chain(std::move(chain));
-    remote.on_node("GET", "/info", FakeAnswer{200, R"({"blocks":)" + std::to_string(tip) + R"(,"l2_blocks":0})"});
-  }
-
-  TransactionOutput mine(std::uint64_t amount) { return testing::value_output(public_key, "pq_orba_", amount); }
-
-  SpendingWallet wallet(std::uint32_t held_index = 0) {
-    return SpendingWallet{"Principal", keys.orba_address, SecretString(keys.master_seed_hex),
-                          SecretString(keys.kyber_secret_hex), held_index, cursor};
-  }
-
   // The amount as the send screen reads the typed text.
   Outcome send(std::string amount, std::string recipient = {}) {
     auto [sender, receiver] = make_ui_channel();
@@ -81,23 +42,11 @@ class TransferTest : public testing::TempDataDirTest {
                          sender);
   }
 
-  std::vector<Transaction> posted_transactions() {
-    std::lock_guard<std::mutex> guard(posted_mutex);
-    std::vector<Transaction> transactions;
-    for (const auto& body : posted) {
-      auto transaction = Transaction::from_json(body);
-      EXPECT_TRUE(transaction.ok()) << body.substr(0, 200);
-      if (transaction) transactions.push_back(std::move(transaction).value());
-    }
-    return transactions;
-  }
-
   // What the outputs sealed to `owner` are worth.
   static std::uint64_t opened_value(const Transaction& transaction, const WalletKeys& owner) {
-    const SecretBytes secret = std::move(*hex_decode_secret(owner.kyber_secret_hex));
     std::uint64_t total = 0;
     for (const auto& output : transaction.outputs) {
-      auto payload = open_sealed_output(output.kyber_capsule, output.aes_vault, secret);
+      auto payload = opened(output, owner);
       if (!payload) continue;
       auto memo = read_output_memo(*payload);
       EXPECT_TRUE(memo.has_value()) << *payload;
@@ -105,15 +54,6 @@ class TransferTest : public testing::TempDataDirTest {
     }
     return total;
   }
-
-  testing::FakeRemote remote;
-  WalletKeys keys = testing::sealer_wallet_keys(21);
-  WalletKeys friend_keys = testing::sealer_wallet_keys(22);
-  Bytes public_key = testing::wallet_public_key(keys);
-  KeyCursorHandle cursor = std::make_shared<OneTimeKeyCursor>("Principal");
-  FakeAnswer send_answer{200, R"({"status":"ok"})"};
-  std::mutex posted_mutex;
-  std::vector<std::string> posted;
 };
 
 TEST_F(TransferTest, ATransferIsBuiltSignedPostedAndAccountedFor) {
@@ -138,7 +78,7 @@ TEST_F(TransferTest, ATransferIsBuiltSignedPostedAndAccountedFor) {
   const SecretBytes seed = std::move(*hex_decode_secret(keys.master_seed_hex));
   EXPECT_EQ(sent.public_key, wots_keygen_from_seed(seed.view().first(32), 0).public_key);
   ASSERT_TRUE(sent.wots_signature.has_value());
-  EXPECT_TRUE(testing::wots_signature_verifies(sent.wots_signature->chains, sent.public_key, signing_digest(sent)));
+  EXPECT_TRUE(orbanite::testing::wots_signature_verifies(sent.wots_signature->chains, sent.public_key, signing_digest(sent)));
   // Both coins spent, with the key images the scans will recognise.
   const SecretBytes secret = std::move(*hex_decode_secret(keys.kyber_secret_hex));
   const std::set<std::string> images = {output_key_image(first.kyber_capsule, secret),
@@ -239,7 +179,7 @@ TEST_F(TransferTest, ANameIsLookedUpFirst) {
 TEST_F(TransferTest, TheClaimOutputOfASwapCanBeSpent) {
   // A swap's claim pays the bare address in clear: the balance counts it,
   // so a transfer may spend it.
-  serve({{testing::clear_output(keys.orba_address, "HTLC_CLAIM", "3000000000")}});
+  serve({{orbanite::testing::clear_output(keys.orba_address, "HTLC_CLAIM", "3000000000")}});
   const Outcome outcome = send("1");
   EXPECT_TRUE(outcome.succeeded) << outcome.text;
 }
