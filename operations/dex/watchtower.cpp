@@ -318,9 +318,11 @@ void swap_watchtower_task(const WalletKeys& keys, const std::set<std::string>& c
       print_console_line(fill(texts::kBadHashLine, shown_start(swap.htlc_hash)));
       continue;
     }
+    // Each side only where the swap names this wallet for it: a swap kept
+    // for its BTC address alone makes the wallet no seller.
     if (swap.buyer_orba_address == keys.orba_address) {
       pass.settle_as_buyer(swap, *hash);
-    } else {
+    } else if (swap.seller_orba_address == keys.orba_address) {
       pass.settle_as_seller(swap, *hash);
     }
   }

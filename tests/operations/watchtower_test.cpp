@@ -358,6 +358,20 @@ TEST_F(WatchtowerTest, AnotherWalletsCachedSwapsStayInTheFileUntouchedAndUnliste
   EXPECT_EQ(hashes_of(cache()), hashes_of(merge_swaps({foreign(theirs)}, {selling(mine)})));
 }
 
+// A swap kept for the wallet's BTC address alone (its ORBA sides name other
+// wallets) makes the wallet neither buyer nor seller: nothing is settled.
+TEST_F(WatchtowerTest, ASwapThatNamesTheWalletOnNeitherOrbaSideIsNotSettled) {
+  const SwapKey key = swap_key(9);
+  SwapContract odd = foreign(key);
+  odd.buyer_btc_address = keys.btc_address;
+  remote.on_node("GET", "/swaps", FakeAnswer{200, write_swap_list({odd})});
+  remote.on_node("GET", "/htlc/secret/" + key.hash,
+                 FakeAnswer{200, R"({"success":true,"secret":")" + key.secret + "\"}"});
+  const auto result = run();
+  EXPECT_TRUE(requests_with(key.hash).empty()) << "no seller path for a swap this wallet does not sell";
+  EXPECT_EQ(result.dex()->swaps.size(), 1u);
+}
+
 TEST_F(WatchtowerTest, AHashNotOfItsFormNeverReachesAPath) {
   SwapContract odd = selling(swap_key(8));
   const std::string bad_hashes[] = {"../../send_tx", odd.htlc_hash.substr(1) + "/", "ABCDEF" + odd.htlc_hash.substr(6),
