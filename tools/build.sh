@@ -18,7 +18,7 @@ packages=(
   fonts-noto-core fonts-symbola fonts-unifont
   zenity
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev nlohmann-json3-dev valgrind libsimdjson-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool
   python3
 )
 
