@@ -47,6 +47,8 @@ struct Point {
 // Where the controls stand in the 400 x 800 window, from the screenshots.
 struct Layout {
   Point welcome_create;   // "Créer un nouveau Coffre"
+  Point welcome_restore;  // "Restaurer avec 48 mots"
+  Point restore_phrase;   // the 300 x 100 phrase field
   Point create_password;  // first password field of the create form
   Point create_confirm;   // its confirmation field
   Point menu;             // the top bar's menu button
@@ -55,6 +57,8 @@ struct Layout {
 };
 constexpr Layout kLayout{
     .welcome_create = {200, 410},
+    .welcome_restore = {200, 482},
+    .restore_phrase = {200, 470},
     .create_password = {192, 439},
     .create_confirm = {192, 470},
     .menu = {24, 17},
@@ -205,9 +209,9 @@ class WholeProgramTest : public ::testing::Test {
     run_capture(x() + " xdotool mousemove --window " + window_ + " " + std::to_string(at.x) + " " +
                 std::to_string(at.y) + " sleep 0.2 click 1 sleep 0.3");
   }
-  void type(const std::string& text) {
+  void type(const std::string& text, int delay_ms = 30) {
     // Single quotes around the text: the tests' own texts hold none.
-    run_capture(x() + " xdotool type --delay 30 --window " + window_ + " '" + text + "'");
+    run_capture(x() + " xdotool type --delay " + std::to_string(delay_ms) + " --window " + window_ + " '" + text + "'");
     std::this_thread::sleep_for(200ms);
   }
   void key(const std::string& name) {
@@ -279,6 +283,21 @@ TEST_F(WholeProgramTest, ANewWalletIsPaidOnTheFakeChainAndShowsIt) {
   screenshot("09-dex");
   from_menu(kLayout.menu_lock);
   screenshot("10-locked");
+}
+
+// The 48 words wrap inside the field's box instead of running off on one
+// line; the screenshot shows it.
+TEST_F(WholeProgramTest, TheRestoreFieldWrapsTheFortyEightWords) {
+  start_fake();
+  start_wallet();
+  click(kLayout.welcome_restore);
+  screenshot("restore-form");
+  click(kLayout.restore_phrase);
+  screenshot("restore-clicked");
+  std::string phrase;
+  for (int word = 0; word < 48; ++word) phrase += (word ? " " : "") + std::string(word % 2 ? "abeille" : "lampe");
+  type(phrase, 8);
+  screenshot("restore-phrase");
 }
 
 }  // namespace
