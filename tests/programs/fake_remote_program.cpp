@@ -7,10 +7,13 @@
 // balance is the one the test drives: from then on the chain holds a
 // transfer sealed to it (25 ORBA with a message memo) and a coinbase of
 // 15 ORBA buried under three more blocks, so the test need not know the
-// wallet's keys ahead. Each request is printed on one line, for the test's
-// log.
+// wallet's keys ahead. Every other wallet that asks is listed in the log
+// ("wallet seen: <address>"), so the test can pay it. A transaction posted to
+// /send_tx (straight or through the relay) is accepted and mined in the
+// next block. Each request is printed on one line, for the test's log.
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -84,25 +88,55 @@ int main(int argc, char** argv) {
   ::signal(SIGTERM, on_signal);
   ::signal(SIGINT, on_signal);
 
+  // Before the server, which ends first and may still be answering.
+  std::mutex posted_mutex;
+  std::vector<std::string> posted;
   FakeRemote remote(port);
   remote.serve_chain({});
   remote.on_ticker(FakeAnswer{200, R"({"symbol":"BTCUSDT","price":"60000.00"})"});
   remote.on_node("GET", "/supply", FakeAnswer{200, "40000000000"});
+  remote.on_node("GET", "/get_decoys/63", FakeAnswer{200, "[]"});
+  remote.on_node("POST", "/send_tx", [&](const RecordedRequest& request) {
+    std::lock_guard guard(posted_mutex);
+    posted.push_back(request.body);
+    return FakeAnswer{200, R"({"status":"ok"})"};
+  });
   std::printf("ready %u\n", static_cast<unsigned>(remote.port()));
   std::fflush(stdout);
 
   std::string funded;
+  std::vector<FakeBlock> chain;
+  std::vector<std::string> seen;
   std::size_t printed = 0;
   while (!stop_requested) {
+    {
+      std::lock_guard guard(posted_mutex);
+      for (std::string& body : posted) {
+        FakeBlock block;
+        block.height = chain.empty() ? 1 : chain.back().height + 1;
+        block.timestamp = 1'767'000'000 + static_cast<std::int64_t>(block.height) * 600;
+        block.raw_transaction_json = std::move(body);
+        chain.push_back(std::move(block));
+        std::printf("mined a posted transaction at height %llu\n", static_cast<unsigned long long>(chain.back().height));
+      }
+      if (!posted.empty()) remote.serve_chain(chain);
+      posted.clear();
+    }
     const auto requests = remote.requests();
     for (; printed < requests.size(); ++printed) {
       const RecordedRequest& request = requests[printed];
       std::printf("%s %s -> %s\n", request.method.c_str(), request.target.substr(0, 120).c_str(),
                   request.path.substr(0, 120).c_str());
-      if (funded.empty() && request.role == RemoteRole::Sequencer && request.path.starts_with(kBalancePath)) {
-        funded = request.path.substr(kBalancePath.size());
-        remote.serve_chain(chain_for(funded));
+      if (request.role != RemoteRole::Sequencer || !request.path.starts_with(kBalancePath)) continue;
+      const std::string address = request.path.substr(kBalancePath.size());
+      if (funded.empty()) {
+        funded = address;
+        chain = chain_for(funded);
+        remote.serve_chain(chain);
         std::printf("chain funded for %.16s…\n", funded.c_str());
+      } else if (address != funded && std::find(seen.begin(), seen.end(), address) == seen.end()) {
+        seen.push_back(address);
+        std::printf("wallet seen: %s\n", address.c_str());
       }
     }
     std::fflush(stdout);
