@@ -245,7 +245,10 @@ class WholeProgramTest : public ::testing::Test {
     std::this_thread::sleep_for(200ms);
   }
   void key(const std::string& name) {
-    run_capture(x() + " xdotool key --window " + window_ + " " + name);
+    // Held over a few frames: a press and release within one frame would
+    // reach the toolkit as no press at all.
+    run_capture(x() + " xdotool keydown --window " + window_ + " " + name + " sleep 0.25 keyup --window " + window_ +
+                " " + name);
     std::this_thread::sleep_for(300ms);
   }
 
