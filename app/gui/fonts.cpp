@@ -163,19 +163,19 @@ void blit_scaled(const ColourEmoji& picture, std::uint32_t* atlas, int atlas_wid
   }
 }
 
-// An emoji cell for a font of `size` points: a little taller than the text,
-// lowered onto its baseline like the symbol font's glyphs.
+// An emoji cell for a font of `size` points: the text's line box, which the
+// colour font's pictures fill with their own margin; never taller, so a
+// widget that clips at its text's height cuts no emoji.
 struct EmojiCell {
   int width, height;
   float advance;
   ImVec2 offset;
 };
 EmojiCell emoji_cell(const ColourEmoji& picture, float size) {
-  const int height = static_cast<int>(std::round(size * 1.1f));
+  const int height = static_cast<int>(std::round(size));
   const int width = std::max(1, static_cast<int>(std::round(static_cast<float>(height) * picture.width / picture.height)));
   const float side = std::round(size * 0.08f);
-  return {width, height, static_cast<float>(width) + 2 * side,
-          ImVec2(side, std::round((size - static_cast<float>(height)) * 0.5f + size * 0.08f))};
+  return {width, height, static_cast<float>(width) + 2 * side, ImVec2(side, 0.0f)};
 }
 
 void add_invisible_glyphs(ImFont& font) {
