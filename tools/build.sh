@@ -15,10 +15,10 @@ packages=(
   clang libclang-rt-14-dev
   libssl-dev libsecp256k1-dev libcurl4-openssl-dev libicu-dev
   libsdl2-dev libgl-dev libfreetype-dev libqrencode-dev libzxing-dev libpng-dev libjpeg-dev
-  fonts-noto-core fonts-symbola fonts-unifont
+  fonts-noto-core fonts-symbola fonts-unifont fonts-noto-color-emoji
   zenity
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev nlohmann-json3-dev valgrind libsimdjson-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool
   python3
 )
 

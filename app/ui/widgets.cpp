@@ -6,6 +6,7 @@
 
 #include "app/texts/frame_texts.h"
 #include "app/texts/screen_texts.h"
+#include "app/ui/soft_wrap.h"
 #include "imgui_internal.h"
 
 namespace orbanite::app::ui {
@@ -47,31 +48,46 @@ int resize_callback(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
-bool edit(std::string_view id, std::string& value, std::string_view hint, ImGuiInputTextFlags flags, ImVec2 size,
-          bool multiline) {
+bool edit(std::string_view id, std::string& value, std::string_view hint, ImGuiInputTextFlags flags, float width) {
   ImGui::PushID(id.data(), id.data() + id.size());
   const std::string hint_text(hint);
   flags |= ImGuiInputTextFlags_CallbackResize;
   if (value.capacity() < 64) value.reserve(64);
-  bool changed = false;
-  if (multiline) {
-    center_next(size.x);
-    changed = ImGui::InputTextMultiline("##field", value.data(), value.capacity() + 1, size, flags, resize_callback,
-                                        &value);
-    if (value.empty() && !ImGui::IsItemActive()) {
-      // The toolkit has no hint for multi-line fields: draw it in place.
-      const ImVec2 at(ImGui::GetItemRectMin().x + ImGui::GetStyle().FramePadding.x,
-                      ImGui::GetItemRectMin().y + ImGui::GetStyle().FramePadding.y);
-      ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_TextDisabled), hint_text.c_str());
-    }
-  } else {
-    center_next(size.x);
-    ImGui::SetNextItemWidth(size.x);
-    changed = ImGui::InputTextWithHint("##field", hint_text.c_str(), value.data(), value.capacity() + 1, flags,
-                                       resize_callback, &value);
-  }
+  center_next(width);
+  ImGui::SetNextItemWidth(width);
+  const bool changed = ImGui::InputTextWithHint("##field", hint_text.c_str(), value.data(), value.capacity() + 1,
+                                                flags, resize_callback, &value);
   ImGui::PopID();
   return changed;
+}
+
+// A multi-line field that wraps its text: the toolkit edits the wrapped form
+// (`shown`), and every edit is carried back into `value` as typed.
+struct WrappedEdit {
+  std::string* shown;
+  SecretString* value;
+  float width;
+};
+
+float text_width(std::string_view run) { return ImGui::CalcTextSize(run.data(), run.data() + run.size()).x; }
+
+int wrapped_edit_callback(ImGuiInputTextCallbackData* data) {
+  auto* edit = static_cast<WrappedEdit*>(data->UserData);
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    data->UserData = edit->shown;
+    resize_callback(data);
+    data->UserData = edit;
+  } else if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) {
+    const std::string_view after(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+    const SecretString before_shown = soft_wrapped(edit->value->view(), edit->width, text_width);
+    SecretString text = text_after_edit(edit->value->view(), before_shown.view(), after);
+    // Same length as the toolkit's text: its cursor and selection stay valid.
+    const SecretString shown = soft_wrapped(text.view(), edit->width, text_width);
+    std::memcpy(data->Buf, shown.view().data(), shown.size());
+    data->BufDirty = true;
+    *edit->value = std::move(text);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -200,8 +216,7 @@ bool heading_with_refresh(const Style& style, std::string_view title) {
 }
 
 bool input_text(std::string_view id, std::string& value, std::string_view hint, bool masked, float width) {
-  return edit(id, value, hint, masked ? ImGuiInputTextFlags_Password : 0,
-              ImVec2(fit_width(width > 0 ? width : kFieldWidth), 0), false);
+  return edit(id, value, hint, masked ? ImGuiInputTextFlags_Password : 0, fit_width(width > 0 ? width : kFieldWidth));
 }
 
 bool input_text(std::string_view id, SecretString& value, std::string_view hint, bool masked, float width) {
@@ -210,7 +225,25 @@ bool input_text(std::string_view id, SecretString& value, std::string_view hint,
 
 bool input_multiline(std::string_view id, SecretString& value, std::string_view hint, ImVec2 size) {
   size.x = fit_width(size.x);
-  return edit(id, value.mutable_str(), hint, 0, size, true);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  // Room for the vertical scrollbar is kept always, so lines do not move when it appears.
+  const float line_width = std::max(1.0f, size.x - 2 * style.FramePadding.x - style.ScrollbarSize);
+  SecretString shown = soft_wrapped(value.view(), line_width, text_width);
+  if (shown.mutable_str().capacity() < 64) shown.mutable_str().reserve(64);
+  WrappedEdit wrapped{&shown.mutable_str(), &value, line_width};
+  ImGui::PushID(id.data(), id.data() + id.size());
+  center_next(size.x);
+  const bool changed = ImGui::InputTextMultiline(
+      "##field", shown.mutable_str().data(), shown.mutable_str().capacity() + 1, size,
+      ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit, wrapped_edit_callback, &wrapped);
+  if (value.empty() && !ImGui::IsItemActive()) {
+    // The toolkit has no hint for multi-line fields: draw it in place.
+    const std::string hint_text(hint);
+    const ImVec2 at(ImGui::GetItemRectMin().x + style.FramePadding.x, ImGui::GetItemRectMin().y + style.FramePadding.y);
+    ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_TextDisabled), hint_text.c_str());
+  }
+  ImGui::PopID();
+  return changed;
 }
 
 bool input_multiline(std::string_view id, std::string& value, std::string_view hint, ImVec2 size) {

@@ -3,6 +3,7 @@
 // the string literals of the program's sources.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,52 @@ TEST(Glyphs, EveryCharacterOfTheTextsHasAGlyph) {
                                   << " at " << std::dec << size << (bold ? " bold" : "");
         if (glyph && !gui::is_invisible_code_point(static_cast<ImWchar>(cp))) {
           EXPECT_TRUE(glyph->Visible) << "U+" << std::hex << static_cast<std::uint32_t>(cp) << " draws nothing";
+        }
+      }
+    }
+  }
+  ImGui::DestroyContext(context);
+}
+
+// The emoji come from the colour font: their glyphs are marked to be drawn
+// untinted, and their texels hold colours, not the grey of a text glyph.
+// Arrows and ✓ keep the text fonts' forms.
+TEST(Glyphs, EmojiAreDrawnInColourFromTheColourFont) {
+  ImGuiContext* context = ImGui::CreateContext();
+  gui::FontLibrary fonts;
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  fonts.build(atlas);
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+  const auto texel = [&](float u, float v) {
+    const int x = std::min(width - 1, static_cast<int>(u * width));
+    const int y = std::min(height - 1, static_cast<int>(v * height));
+    const unsigned char* p = pixels + (static_cast<std::size_t>(y) * width + x) * 4;
+    return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+  };
+  for (float size : {10.0f, gui::kBodyTextSize, 32.0f}) {
+    for (bool bold : {false, true}) {
+      ImFont* font = bold ? fonts.bold(size) : fonts.regular(size);
+      for (char32_t emoji : {U'🔒', U'🔄', U'🏦', U'🧅', U'🧩', U'⚡'}) {
+        const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(emoji));
+        ASSERT_NE(glyph, nullptr) << std::hex << static_cast<std::uint32_t>(emoji);
+        EXPECT_TRUE(glyph->Colored) << std::hex << static_cast<std::uint32_t>(emoji) << " at " << std::dec << size;
+        EXPECT_GE(glyph->Y1 - glyph->Y0, size) << "an emoji as tall as the text";
+        // Some opaque texel of the glyph whose channels differ: a colour.
+        bool coloured = false;
+        for (int i = 0; i < 8 && !coloured; ++i)
+          for (int j = 0; j < 8 && !coloured; ++j) {
+            const auto c = texel(glyph->U0 + (glyph->U1 - glyph->U0) * (i + 0.5f) / 8,
+                                 glyph->V0 + (glyph->V1 - glyph->V0) * (j + 0.5f) / 8);
+            coloured = c[3] > 200 && (std::abs(c[0] - c[1]) > 30 || std::abs(c[1] - c[2]) > 30);
+          }
+        EXPECT_TRUE(coloured) << std::hex << static_cast<std::uint32_t>(emoji) << " has no coloured texel";
+      }
+      for (char32_t text_symbol : {U'↔', U'✓'}) {
+        const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(text_symbol));
+        if (glyph) {
+          EXPECT_FALSE(glyph->Colored) << std::hex << static_cast<std::uint32_t>(text_symbol);
         }
       }
     }
