@@ -246,9 +246,12 @@ bool input_multiline(std::string_view id, SecretString& value, std::string_view 
   return changed;
 }
 
+// The same wrapped field for a text that is no secret (a message to send).
 bool input_multiline(std::string_view id, std::string& value, std::string_view hint, ImVec2 size) {
-  size.x = fit_width(size.x);
-  return edit(id, value, hint, 0, size, true);
+  SecretString held(value);
+  const bool changed = input_multiline(id, held, hint, size);
+  if (held.view() != value) value = held.str();
+  return changed;
 }
 
 bool entered() {
