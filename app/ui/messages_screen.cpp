@@ -1,5 +1,7 @@
 // The messages screen: the inbox read from the chain, an encrypted message
 // to send, and the notary that anchors a document's SHA-256.
+#include <algorithm>
+
 #include "app/state/jobs.h"
 #include "app/state/messages_actions.h"
 #include "app/state/refresh.h"
@@ -67,9 +69,17 @@ void inbox_tab(WalletApp& app, const Style& style) {
     text(texts::kInboxEmpty, kGrey);
     return;
   }
-  ImGui::BeginChild("inbox", ImVec2(0, std::min(450.0f, std::max(60.0f, ImGui::GetContentRegionAvail().y))));
-  // Only the cards in view are drawn; the others keep their place.
+  // The area is as high as its entries, up to 450: the screen's frame fits
+  // its contents, so the room left below would be none. The height is the
+  // one the entries took in the last frame.
   const float guess = 24 + 3 * ImGui::GetTextLineHeightWithSpacing();
+  const float gap = 5 + 2 * ImGui::GetStyle().ItemSpacing.y;
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID content_key = ImGui::GetID("inbox_content_height");
+  const float content =
+      storage->GetFloat(content_key, static_cast<float>(app.session.inbox.size()) * (guess + gap));
+  ImGui::BeginChild("inbox", ImVec2(0, std::clamp(content, 1.0f, 450.0f)));
+  // Only the cards in view are drawn; the others keep their place.
   for (std::size_t i = 0; i < app.session.inbox.size(); ++i) {
     const std::string id = "item" + std::to_string(i);
     const ImVec2 size(ImGui::GetContentRegionAvail().x, Card::last_height(id, guess));
@@ -80,7 +90,9 @@ void inbox_tab(WalletApp& app, const Style& style) {
     }
     space(5);
   }
+  const float used = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y;
   ImGui::EndChild();
+  storage->SetFloat(content_key, used);
 }
 
 void send_tab(WalletApp& app, const GuiContext& gui) {

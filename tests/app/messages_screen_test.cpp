@@ -190,5 +190,36 @@ TEST_F(MessagesScreenTest, EveryTabDraws) {
   }
 }
 
+// The inbox area inside the screen's frame, which fits its contents: as
+// high as its entries, never more than 450.
+TEST_F(MessagesScreenTest, TheInboxAreaFitsItsEntriesUpTo450) {
+  const InboxItem item{"Bloc #12", "L1", "MSG", "bonjour", "01/01/2027 10:00", 1};
+  const struct {
+    std::size_t entries;
+    float low, high;  // bounds of the area's height
+  } cases[] = {{1, 90, 130}, {3, 300, 360}, {1000, 450, 450}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries);
+    testing::HeadlessGui headless;
+    app.session.wallet_keys = sample_keys();
+    app.session.inbox.assign(c.entries, item);
+    // Frames until the cards and the screen's frame have measured themselves.
+    for (int frame = 0; frame < 10; ++frame) headless.frame(app, 400, 800);
+    const ImGuiWindow* area = nullptr;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      const std::string_view name(window->Name);
+      const auto at = name.find("/inbox_");
+      if (at != std::string_view::npos && name.find('/', at + 1) == std::string_view::npos) area = window;
+    }
+    ASSERT_NE(area, nullptr);
+    EXPECT_GE(area->Size.y, c.low);
+    EXPECT_LE(area->Size.y, c.high);
+    // A short inbox shows whole, with nothing left to scroll.
+    if (c.entries < 10) {
+      EXPECT_EQ(area->ScrollMax.y, 0.0f);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orbanite::app

@@ -5,8 +5,11 @@
 // fake chain pays it (a transfer with a message memo and a mature
 // coinbase) and the dashboard and the history show it; the wallet is
 // locked and opened again; a second wallet is made beside it, the first
-// sends it 5 ORBA through the relay, and the second finds them on the
-// chain and in its history; then it is locked. A screenshot of each screen
+// sends it 5 ORBA through the relay and a message through the messages
+// screen, and the second finds both on the chain, in its history and its
+// inbox; the second places a buy order through the DEX screen, its swap
+// secret is kept before the order leaves, and the book the node serves
+// back shows it; then it is locked. A screenshot of each screen
 // reached goes to the build folder's whole_program_shots/<test name>/.
 //
 // Clicks land at fixed points of the 400 x 800 window, gathered in one
@@ -63,6 +66,9 @@ struct Layout {
   Point picker_alias, picker_add;  // the picker's new wallet name and "Ajouter"
   Point picker_open_first, picker_open_second;  // "Ouvrir : Principal", "Ouvrir : Second"
   Point send_recipient, send_amount, send_button;  // the ORBA send form
+  Point messages_refresh, messages_send_tab;        // the messages screen
+  Point message_recipient, message_text, message_on_l2, message_send;  // its send tab
+  Point dex_refresh, dex_amount, dex_price, dex_submit;  // the DEX screen's order entry
 };
 constexpr Layout kLayout{
     .welcome_create = {200, 410},
@@ -86,9 +92,20 @@ constexpr Layout kLayout{
     .send_recipient = {157, 318},
     .send_amount = {200, 386},
     .send_button = {200, 534},
+    .messages_refresh = {326, 149},
+    .messages_send_tab = {190, 197},
+    .message_recipient = {200, 260},
+    .message_text = {200, 350},
+    .message_on_l2 = {42, 461},
+    .message_send = {200, 512},
+    .dex_refresh = {326, 112},
+    .dex_amount = {228, 290},
+    .dex_price = {228, 331},
+    .dex_submit = {200, 378},
 };
 
 constexpr const char* kPassword = "Correct-Cheval-Pile-42";
+constexpr const char* kMessage = "Rendez-vous au port a midi";
 
 std::optional<fs::path> find_program(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -170,6 +187,7 @@ class WholeProgramTest : public ::testing::Test {
       ASSERT_TRUE(find_program(tool)) << tool << " is missing (xdotool, x11-utils, imagemagick)";
     // A folder per test: the tests may run side by side.
     shots_ /= ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(shots_);  // only this run's pictures
     fs::create_directories(shots_);
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -209,6 +227,26 @@ class WholeProgramTest : public ::testing::Test {
     const auto end = log.find('\n', at);
     if (end == std::string::npos) return "";
     return log.substr(at + 13, end - at - 13);
+  }
+
+  // How many posted transactions the fake has mined.
+  std::size_t mined_count() const {
+    const std::string log = fake_log();
+    std::size_t count = 0;
+    for (auto at = log.find("mined a posted transaction"); at != std::string::npos;
+         at = log.find("mined a posted transaction", at + 1))
+      ++count;
+    return count;
+  }
+  // The HTLC hash of the first order posted to the fake node, "" before.
+  std::string placed_order_hash() const {
+    const std::string log = fake_log();
+    const auto at = log.find("order placed: ");
+    if (at == std::string::npos) return "";
+    const auto end = log.find('\n', at);
+    if (end == std::string::npos) return "";
+    const std::string line = log.substr(at, end - at);
+    return line.substr(line.rfind(' ') + 1);
   }
 
   void start_wallet() {
@@ -377,22 +415,64 @@ TEST_F(WholeProgramTest, ANewWalletIsPaidOnTheFakeChainAndShowsIt) {
       << "no transaction reached the fake node";
   screenshot("18-sent");
 
-  // The second wallet finds the payment when it is opened.
+  // A message to the second wallet, through the messages screen.
+  from_menu(kLayout.menu_messages);
+  click(kLayout.messages_send_tab);
+  screenshot("19-message-form");
+  click(kLayout.message_recipient);
+  type("pq_orba_" + second_address(), 1);
+  click(kLayout.message_text);
+  type(kMessage);
+  click(kLayout.message_on_l2);  // on L1, where the wallet's coins are
+  screenshot("20-message-filled");
+  click(kLayout.message_send);
+  ASSERT_TRUE(wait_until([&] { return mined_count() >= 2; }, 30s)) << "the message never reached the fake node";
+  screenshot("21-message-sent");
+
+  // The second wallet finds the payment and the message when it is opened.
   from_menu(kLayout.menu_switch);
   click(kLayout.picker_open_second);
   click(kLayout.unlock_password);
   type(kPassword);
   key("Return");
   // The payment may come as several outputs (5 of 1 ORBA): their sum counts.
-  const bool received = wait_until([&] { return received_flames(cache("Second")) == 5'000'000'000u; }, 30s);
-  screenshot("19-second-paid");
-  ASSERT_TRUE(received) << "the second wallet did not receive the payment; it scanned to "
+  const bool received = wait_until(
+      [&] {
+        const auto second = cache("Second");
+        return received_flames(second) == 5'000'000'000u && holds_payload(second, kMessage);
+      },
+      30s);
+  screenshot("22-second-paid");
+  ASSERT_TRUE(received) << "the second wallet did not receive the payment and the message; it scanned to "
                         << cache("Second").last_scanned_height << " and holds "
                         << cache("Second").my_decrypted_payloads.size() << " payloads: " << amounts(cache("Second"));
   from_menu(kLayout.menu_history);
-  screenshot("20-second-history");
+  screenshot("23-second-history");
+  from_menu(kLayout.menu_messages);
+  click(kLayout.messages_refresh);
+  screenshot("24-second-inbox");
+
+  // A buy order through the DEX screen: its secret is on disk once the
+  // order is on the node, and the book the node serves back holds it.
+  from_menu(kLayout.menu_dex);
+  click(kLayout.dex_amount);
+  type("2");
+  click(kLayout.dex_price);
+  type("1500");
+  screenshot("25-order-filled");
+  click(kLayout.dex_submit);
+  ASSERT_TRUE(wait_until([&] { return !placed_order_hash().empty(); }, 20s)) << "no order reached the fake node";
+  const std::string hash = placed_order_hash();
+  EXPECT_EQ(hash.size(), 64u) << hash;
+  EXPECT_NE(read_file(data_dir_.wallet_folder() / "Second_swap_secrets.json").find("\"" + hash + "\""),
+            std::string::npos)
+      << "the order's secret is not in the wallet's swap-secrets file";
+  click(kLayout.dex_refresh);
+  ASSERT_TRUE(wait_until([&] { return fake_log().find("book served: 1 order(s)") != std::string::npos; }, 20s))
+      << "the wallet never read the book back";
+  screenshot("26-order-in-book");
   from_menu(kLayout.menu_lock);
-  screenshot("21-locked");
+  screenshot("27-locked");
 }
 
 // The 48 words wrap inside the field's box instead of running off on one

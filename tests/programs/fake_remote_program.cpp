@@ -10,7 +10,9 @@
 // wallet's keys ahead. Every other wallet that asks is listed in the log
 // ("wallet seen: <address>"), so the test can pay it. A transaction posted to
 // /send_tx (straight or through the relay) is accepted and mined in the
-// next block. Each request is printed on one line, for the test's log.
+// next block. An order posted to /order joins the book that /pool serves
+// ("order placed: <id> <side> <htlc hash or ->"; "book served: <n> order(s)" each time the count
+// served changes). Each request is printed on one line, for the test's log.
 #include <signal.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "primitives/common/encoding.h"
+#include "primitives/records/wallet_records.h"
 #include "primitives/common/crypto_library.h"
 #include "tests/support/fake_remote.h"
 #include "tests/support/output_sealer.h"
@@ -91,6 +94,9 @@ int main(int argc, char** argv) {
   // Before the server, which ends first and may still be answering.
   std::mutex posted_mutex;
   std::vector<std::string> posted;
+  std::mutex book_mutex;
+  std::vector<std::string> book;
+  std::size_t last_served = 0;
   FakeRemote remote(port);
   remote.serve_chain({});
   remote.on_ticker(FakeAnswer{200, R"({"symbol":"BTCUSDT","price":"60000.00"})"});
@@ -101,6 +107,29 @@ int main(int argc, char** argv) {
     posted.push_back(request.body);
     return FakeAnswer{200, R"({"status":"ok"})"};
   });
+  remote.on_node("POST", "/order", [&](const RecordedRequest& request) {
+    const auto order = Order::from_json(request.body);
+    if (!order) return FakeAnswer{400, "ordre illisible"};
+    std::lock_guard guard(book_mutex);
+    book.push_back(request.body);
+    std::printf("order placed: %s %s %s\n", order->id.c_str(), order->order_type.c_str(),
+                order->htlc_hash ? order->htlc_hash->c_str() : "-");
+    std::fflush(stdout);
+    return FakeAnswer{200, "ok"};
+  });
+  remote.on_node("GET", "/pool", [&](const RecordedRequest&) {
+    std::lock_guard guard(book_mutex);
+    std::string answer = "[";
+    for (std::size_t i = 0; i < book.size(); ++i) answer += (i ? "," : "") + book[i];
+    answer += "]";
+    if (book.size() != last_served) {
+      last_served = book.size();
+      std::printf("book served: %zu order(s)\n", book.size());
+      std::fflush(stdout);
+    }
+    return FakeAnswer{200, answer};
+  });
+  remote.on_node("GET", "/swaps", FakeAnswer{200, "[]"});
   std::printf("ready %u\n", static_cast<unsigned>(remote.port()));
   std::fflush(stdout);
 
