@@ -137,6 +137,7 @@ void apply_message(WalletApp& app, UiMessage message, const GuiContext& gui) {
         } else if constexpr (std::is_same_v<Kind, UiMessage::DexLoaded>) {
           app.session.order_book = std::move(payload.orders);
           app.session.my_swaps = std::move(payload.swaps);
+          app.session.locked_swaps.insert(payload.locked_on_chain.begin(), payload.locked_on_chain.end());
           app.dex_busy = false;
         } else if constexpr (std::is_same_v<Kind, UiMessage::SwapCompleted>) {
           app.session.completed_swaps.insert(std::move(payload.htlc_hash));

@@ -110,6 +110,11 @@ class Pass {
 
   void settle_as_buyer(const SwapContract& swap, const HtlcHash& hash);
   void settle_as_seller(const SwapContract& swap, const HtlcHash& hash);
+  // The wallet's chain, synced once a pass; its error when it cannot be.
+  const Result<ChainView>& chain() {
+    if (!chain_) chain_.emplace(sync_chain_view(wallet_));
+    return *chain_;
+  }
 
  private:
   // Whether the wallet's own chain holds the seller's lock of at least the
@@ -130,14 +135,14 @@ class Pass {
 };
 
 bool Pass::lock_is_on_own_chain(const SwapContract& swap) {
-  if (!chain_) chain_.emplace(sync_chain_view(wallet_));
-  if (!chain_->ok()) {
-    fail_buyer(fill(texts::kChainUnavailable, chain_->error()));
+  const Result<ChainView>& view = chain();
+  if (!view.ok()) {
+    fail_buyer(fill(texts::kChainUnavailable, view.error()));
     return false;
   }
   const auto secret_key = hex_decode_secret(keys_.kyber_secret_hex);
   const std::uint64_t locked =
-      secret_key ? flames_locked_to_wallet(chain_->value(), swap.htlc_hash, secret_key->view()) : 0;
+      secret_key ? flames_locked_to_wallet(view.value(), swap.htlc_hash, secret_key->view()) : 0;
   if (locked > 0 && locked >= swap.orba_amount_flames) return true;
   print_console_line(fill(texts::kLockNotOnChainLine, shown_start(swap.htlc_hash)));
   fail_buyer(texts::kLockNotOnChain);
@@ -273,15 +278,24 @@ bool secret_matches_hash(std::string_view secret, std::string_view htlc_hash) {
   return bytes.has_value() && sha256_hex(bytes->view()) == htlc_hash;
 }
 
+namespace {
+
+// The hash of the entry's HTLCLock, if it is one.
+std::optional<std::string_view> htlc_lock_hash(const BlockEntry& entry) {
+  if (!entry.transaction_reads()) return std::nullopt;
+  const json::Value* transaction = entry.json().find("transaction");
+  const json::Value* type = transaction ? transaction->find("tx_type") : nullptr;
+  const json::Value* lock = type ? type->find("HTLCLock") : nullptr;
+  const json::Value* hash = lock ? lock->find("hash") : nullptr;
+  return hash ? hash->get_text() : std::nullopt;
+}
+
+}  // namespace
+
 std::uint64_t flames_locked_to_wallet(const ChainView& view, std::string_view htlc_hash, ByteView secret_key) {
   std::uint64_t most = 0;
   view.for_each([&](const BlockEntry& entry) {
-    if (!entry.transaction_reads()) return;
-    const json::Value* transaction = entry.json().find("transaction");
-    const json::Value* type = transaction ? transaction->find("tx_type") : nullptr;
-    const json::Value* lock = type ? type->find("HTLCLock") : nullptr;
-    const json::Value* hash = lock ? lock->find("hash") : nullptr;
-    if (hash == nullptr || hash->get_text() != htlc_hash) return;
+    if (htlc_lock_hash(entry) != htlc_hash) return;
     std::uint64_t sum = 0;
     for (const OutputView& output : entry.outputs()) {
       if (!output.stealth_address.starts_with(kHtlcAddressPrefix)) continue;
@@ -298,6 +312,16 @@ std::uint64_t flames_locked_to_wallet(const ChainView& view, std::string_view ht
   return most;
 }
 
+std::set<std::string> hashes_locked_on_chain(const ChainView& view, const std::set<std::string>& hashes) {
+  std::set<std::string> found;
+  if (hashes.empty()) return found;
+  view.for_each([&](const BlockEntry& entry) {
+    const auto hash = htlc_lock_hash(entry);
+    if (hash && hashes.contains(std::string(*hash))) found.emplace(*hash);
+  });
+  return found;
+}
+
 void swap_watchtower_task(const WalletKeys& keys, const std::set<std::string>& completed_swaps,
                           const SwapSecrets& swap_secrets, UiSender sender, GuiContext gui) {
   Pass pass(keys, swap_secrets, sender);  // takes the wallet's name first
@@ -310,6 +334,7 @@ void swap_watchtower_task(const WalletKeys& keys, const std::set<std::string>& c
   if (!merged.empty()) (void)write_file_atomically(cache_path, std::string_view(write_swap_list(merged)));
   std::vector<SwapContract> mine = swaps_for_addresses(merged, keys.btc_address, keys.orba_address);
 
+  std::set<std::string> sales;
   for (const SwapContract& swap : mine) {
     if (completed_swaps.contains(swap.htlc_hash)) continue;
     // The hash goes into request paths: only in its own form.
@@ -323,11 +348,19 @@ void swap_watchtower_task(const WalletKeys& keys, const std::set<std::string>& c
     if (swap.buyer_orba_address == keys.orba_address) {
       pass.settle_as_buyer(swap, *hash);
     } else if (swap.seller_orba_address == keys.orba_address) {
+      sales.insert(swap.htlc_hash);
       pass.settle_as_seller(swap, *hash);
     }
   }
+  // A sale's lock made in an earlier session shows on the chain only: its
+  // button stays disabled. Without a synced chain the session's own record
+  // is all there is.
+  std::set<std::string> locked;
+  if (!sales.empty()) {
+    if (const Result<ChainView>& view = pass.chain(); view.ok()) locked = hashes_locked_on_chain(view.value(), sales);
+  }
 
-  send(sender, UiMessage::DexLoaded{std::move(orders), std::move(mine)});
+  send(sender, UiMessage::DexLoaded{std::move(orders), std::move(mine), std::move(locked)});
   set_status_text("");
   gui.request_repaint();
 }

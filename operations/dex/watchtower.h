@@ -66,4 +66,7 @@ bool secret_matches_hash(std::string_view secret, std::string_view htlc_hash);
 // `secret_key`. 0 when the view holds no such lock.
 std::uint64_t flames_locked_to_wallet(const ChainView& view, std::string_view htlc_hash, ByteView secret_key);
 
+// Which of `hashes` an HTLCLock of `view` carries.
+std::set<std::string> hashes_locked_on_chain(const ChainView& view, const std::set<std::string>& hashes);
+
 }  // namespace orbanite::ops

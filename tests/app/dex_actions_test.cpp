@@ -335,6 +335,23 @@ TEST_F(DexActionsTest, SellersLockRunsThroughTheStartItIsGiven) {
   EXPECT_FALSE(orba_lock_enabled(app, sold.htlc_hash, start));
 }
 
+// A sale locked in an earlier session: the refresh finds its lock on the
+// chain, and the button stays disabled for good.
+TEST_F(DexActionsTest, ALockTheRefreshFindsOnTheChainDisablesItsButton) {
+  const SwapContract sold = swap_of("orba-acheteur", "orba-moi", "h-vendu");
+  const SwapContract open = swap_of("orba-acheteur", "orba-moi", "h-ouvert");
+  const OrbaLockStart start = [](WalletApp&, OrbaLockRequest) -> OrbaLockRun { return [] { return ops::Outcome::success(""); }; };
+  ASSERT_TRUE(orba_lock_enabled(app, sold.htlc_hash, start));
+  apply_message(app, UiMessage{UiMessage::DexLoaded{{}, {sold, open}, {"h-vendu"}}}, gui);
+  EXPECT_FALSE(orba_lock_enabled(app, sold.htlc_hash, start));
+  EXPECT_TRUE(orba_lock_enabled(app, open.htlc_hash, start));
+  lock_orba(app, gui, sold, start);
+  EXPECT_EQ(launcher.count(JobSlot::kDexLock), 0u);
+  // A later refresh that no longer lists it does not enable it again.
+  apply_message(app, UiMessage{UiMessage::DexLoaded{{}, {sold, open}, {}}}, gui);
+  EXPECT_FALSE(orba_lock_enabled(app, sold.htlc_hash, start));
+}
+
 TEST_F(DexActionsTest, CancelAndRefundWaitForTheirResults) {
   FakeRemote remote;
   orbanite::testing::use_fake_remote(remote);
@@ -380,7 +397,7 @@ TEST_F(DexActionsTest, ResultMessagesReplaceTheProgressText) {
   }
   Order order;
   order.id = "01020304";
-  apply_message(app, UiMessage{UiMessage::DexLoaded{{order}, {swap_of("orba-moi", "x", "h")}}}, gui);
+  apply_message(app, UiMessage{UiMessage::DexLoaded{{order}, {swap_of("orba-moi", "x", "h")}, {}}}, gui);
   ASSERT_EQ(app.session.order_book.size(), 1u);
   ASSERT_EQ(app.session.my_swaps.size(), 1u);
 }

@@ -112,8 +112,8 @@ TEST_F(MessageTest, PlainResultsFillTheirMembers) {
   order.id = "o1";
   SwapContract swap;
   swap.htlc_hash = "h1";
-  apply(UiMessage::DexLoaded{{order}, {swap}});
-  apply(UiMessage::DexLoaded{{order, order}, {}});  // the second replaces the first
+  apply(UiMessage::DexLoaded{{order}, {swap}, {}});
+  apply(UiMessage::DexLoaded{{order, order}, {}, {}});  // the second replaces the first
   EXPECT_EQ(app.session.order_book.size(), 2u);
   EXPECT_TRUE(app.session.my_swaps.empty());
   EXPECT_FALSE(app.dex_busy);

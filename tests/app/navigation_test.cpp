@@ -146,7 +146,7 @@ TEST(Navigation, LockAndSwitchWipeSecretsAndThePreviousWalletsState) {
     EXPECT_EQ(app.session.l1_balance + app.session.l2_balance + app.session.btc_balance + app.session.ons_balance, 0);
     EXPECT_TRUE(app.session.receive_uri.empty());
     // A late result of the closed wallet finds no receiver.
-    EXPECT_FALSE(old_sender.send(UiMessage::DexLoaded{{Order{}}, {}}).delivered());
+    EXPECT_FALSE(old_sender.send(UiMessage::DexLoaded{{Order{}}, {}, {}}).delivered());
     drain_ui_channel(app, GuiContext{});
     EXPECT_TRUE(app.session.order_book.empty());
   }

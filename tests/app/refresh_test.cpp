@@ -123,7 +123,7 @@ TEST_F(RefreshTest, ARefreshOfAClosedWalletKeepsItsFlagUntilItEndsButItsResultIs
     if (entry.label == "❌ Verrouiller") choose_menu_entry(app, entry, gui);
   }
   EXPECT_TRUE(app.dex_busy);  // no second pass beside the running one
-  stale_sender.send(UiMessage::DexLoaded{{Order{}}, {}});
+  stale_sender.send(UiMessage::DexLoaded{{Order{}}, {}, {}});
   launcher.started.back().end->mark();
   drain_ui_channel(app, gui);
   EXPECT_TRUE(app.session.order_book.empty());

@@ -637,6 +637,31 @@ TEST_F(WatchtowerTest, ANodesSecretReachesTheConsoleCutAndPrintable) {
   EXPECT_EQ(result.console.find('\x1b'), std::string::npos);
 }
 
+// The wallet's sales whose lock its chain holds come back with the list, so
+// the screen does not lock them a second time; a purchase's lock, another
+// hash's lock or a sale without a lock do not.
+TEST_F(WatchtowerTest, ASalesLockOnTheChainComesBackWithTheList) {
+  const SwapKey locked = swap_key(30), unlocked = swap_key(31), bought = swap_key(32);
+  put_cache({selling(locked), selling(unlocked), buying(bought)});
+  remote.serve_chain({lock_block(40, locked.hash, {2'500'000'000}, other_wallet()),
+                      lock_block(41, bought.hash, {2'500'000'000}, keys),
+                      lock_block(42, swap_key(33).hash, {1}, other_wallet())});
+  const auto result = run();
+  ASSERT_NE(result.dex(), nullptr);
+  EXPECT_EQ(result.dex()->locked_on_chain, (std::set<std::string>{locked.hash}));
+}
+
+TEST_F(WatchtowerTest, WithoutAChainASaleIsReportedUnlocked) {
+  const SwapKey key = swap_key(34);
+  put_cache({selling(key)});
+  remote.serve_chain({lock_block(43, key.hash, {2'500'000'000}, other_wallet())});
+  remote.on_node("GET", "/info", FakeAnswer{500, "panne"});
+  const auto result = run();
+  ASSERT_NE(result.dex(), nullptr);
+  EXPECT_TRUE(result.dex()->locked_on_chain.empty());
+  EXPECT_EQ(result.dex()->swaps.size(), 1u);
+}
+
 class LockedFlamesTest : public WatchtowerTest {};
 
 TEST_F(LockedFlamesTest, TheLargestLockOfTheHashPayingTheWallet) {

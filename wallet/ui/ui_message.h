@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -78,6 +79,9 @@ struct UiMessage {
   struct DexLoaded {
     std::vector<Order> orders;
     std::vector<SwapContract> swaps;
+    // Hashes of the wallet's sales whose HTLC lock is on its synced chain:
+    // locked in an earlier session, they are not locked again.
+    std::set<std::string> locked_on_chain;
   };
   struct SwapCompleted {
     std::string htlc_hash;
