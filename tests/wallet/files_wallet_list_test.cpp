@@ -214,6 +214,7 @@ TEST_F(WalletListTest, DeleteRemovesTheFilesOfThatWalletOnly) {
                                         "Épargne.cache",      "Épargne_chain.json",        "Épargne_swap_secrets.json",
                                         "Épargne_ons_requests.json"};
   for (const auto& file : own) data_dir_.put_wallet_file(file, "x");
+  data_dir_.put_wallet_file("Épargne_swap_secrets.json", "{}");  // no secret in it
   data_dir_.put_wallet_file("Épargne2.vault", "voisin");
   data_dir_.put_wallet_file("active_swaps_cache.json", "[]");
 
@@ -228,6 +229,36 @@ TEST_F(WalletListTest, DeleteRemovesTheFilesOfThatWalletOnly) {
   auto again = delete_wallet("Épargne");
   ASSERT_TRUE(again.ok());
   EXPECT_EQ(*again, "Le portefeuille 'Épargne' a été supprimé.");
+}
+
+// A swap secret is the only claim on what its swap pays: the file that may
+// hold one outlives the wallet, and the text says where it is.
+TEST_F(WalletListTest, DeleteKeepsASwapSecretsFileThatMayHoldASecret) {
+  const std::string kept_text =
+      "Le portefeuille 'Achat' a été supprimé. Ses secrets de swap sont conservés dans Achat_swap_secrets.json : "
+      "restauré sous ce nom, il pourra encore réclamer un swap en cours.";
+  const struct {
+    std::string contents;
+    bool kept;
+  } cases[] = {
+      {"{}", false},
+      {R"({"9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08":"00ff"})", true},
+      {"{\"tronqué", true},  // unreadable: it may hold one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contents);
+    data_dir_.put_wallet_file("Achat.vault", "coffre");
+    data_dir_.put_wallet_file("Achat_swap_secrets.json", c.contents);
+    auto deleted = delete_wallet("Achat");
+    ASSERT_TRUE(deleted.ok()) << deleted.error();
+    EXPECT_FALSE(fs::exists(data_dir_.wallet_folder() / "Achat.vault"));
+    EXPECT_EQ(fs::exists(data_dir_.wallet_folder() / "Achat_swap_secrets.json"), c.kept);
+    EXPECT_EQ(*deleted, c.kept ? kept_text : "Le portefeuille 'Achat' a été supprimé.");
+    if (c.kept) {
+      EXPECT_EQ(data_dir_.wallet_file("Achat_swap_secrets.json"), c.contents);
+    }
+    fs::remove(data_dir_.wallet_folder() / "Achat_swap_secrets.json");
+  }
 }
 
 // The wallet listed as "x.vault" owns x.vault.vault; deleting it must not

@@ -29,6 +29,11 @@ Result<SwapSecrets> read_existing(const std::filesystem::path& path) {
 
 }  // namespace
 
+bool may_hold_swap_secrets(const std::filesystem::path& path) {
+  const auto stored = read_existing(path);
+  return !stored || !stored.value().empty();
+}
+
 Result<void> save_swap_secrets(const std::filesystem::path& path, SwapSecrets& secrets) {
   auto stored = read_existing(path);
   if (!stored) return fail(stored.error());

@@ -20,4 +20,9 @@ namespace orbanite {
 // the write.
 Result<void> save_swap_secrets(const std::filesystem::path& path, SwapSecrets& secrets);
 
+// Whether the file at `path` may hold a secret: it holds at least one pair,
+// or it exists and cannot be read as the object. Deleting a wallet keeps
+// such a file.
+bool may_hold_swap_secrets(const std::filesystem::path& path);
+
 }  // namespace orbanite

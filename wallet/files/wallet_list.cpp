@@ -7,6 +7,7 @@
 
 #include "wallet/error/app_error.h"
 #include "wallet/files/atomic_file.h"
+#include "wallet/files/swap_secrets_file.h"
 #include "wallet/files/wallet_name.h"
 #include "wallet/files/wallet_paths.h"
 
@@ -17,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kVaultSuffix = ".vault";
+constexpr std::string_view kSwapSecretsSuffix = "_swap_secrets.json";
 
 struct LegacyFile {
   std::string_view old_name;
@@ -111,12 +113,19 @@ Result<std::string> delete_wallet(std::string_view wallet) {
   auto folder = wallet_folder();
   if (!folder) return fail("Impossible d'accéder au dossier système.");
   static constexpr std::array<std::string_view, 7> kSuffixes = {
-      ".vault", ".spends", ".wots", ".cache", "_chain.json", "_swap_secrets.json", "_ons_requests.json"};
+      ".vault", ".spends", ".wots", ".cache", "_chain.json", kSwapSecretsSuffix, "_ons_requests.json"};
   std::string left_over;
+  std::string kept;
   for (std::string_view suffix : kSuffixes) {
     const std::string file_name = std::string(wallet) + std::string(suffix);
     const fs::path path = *folder / file_name;
     if (!exists_no_follow(path)) continue;
+    // A swap secret is the only claim on the ORBA its swap pays for: the
+    // wallet restored under this name can still claim with it.
+    if (suffix == kSwapSecretsSuffix && may_hold_swap_secrets(path)) {
+      kept = file_name;
+      continue;
+    }
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
       if (!left_over.empty()) left_over += ", ";
       left_over += file_name + " (" + os_error_text(errno) + ")";
@@ -127,7 +136,12 @@ Result<std::string> delete_wallet(std::string_view wallet) {
     return fail("❌ Le portefeuille '" + std::string(wallet) + "' n'a pas pu être entièrement supprimé : " +
                 left_over);
   }
-  return "Le portefeuille '" + std::string(wallet) + "' a été supprimé.";
+  std::string done = "Le portefeuille '" + std::string(wallet) + "' a été supprimé.";
+  if (!kept.empty()) {
+    done += " Ses secrets de swap sont conservés dans " + kept +
+            " : restauré sous ce nom, il pourra encore réclamer un swap en cours.";
+  }
+  return done;
 }
 
 }  // namespace orbanite

@@ -32,7 +32,8 @@ void tidy_wallet_folder();
 // Removes the wallet's files ("{}.vault", "{}.spends", "{}.wots",
 // "{}.cache", "{}_chain.json", "{}_swap_secrets.json" and the name-service
 // requests it signed, "{}_ons_requests.json"), and the stale
-// temporary files of the folder, which may be copies of them. Gives
+// temporary files of the folder, which may be copies of them. A swap-secrets
+// file that may hold a secret is kept, and the text says so. Gives
 // "Le portefeuille '{}' a été supprimé." when none is left, or a failure
 // naming each file that could not be removed, with its system error.
 // Fails with "Impossible d'accéder au dossier système." without a data
