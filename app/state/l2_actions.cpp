@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "app/qr/payment_uri.h"
 #include "app/state/jobs.h"
@@ -29,6 +31,27 @@ Result<CheckedAmount> positive_amount(double typed) {
   if (!flames) return fail(flames.error());
   if (flames->is_zero()) return fail(std::string(texts::kAmountNotPositive));
   return CheckedAmount{typed, *flames};
+}
+
+// The checks of the stake and bridge forms, in their order: an amount typed
+// and the keys open, every field filled, an amount above 0. At the first
+// refusal the status line gets its text and nothing is given.
+std::optional<CheckedAmount> checked_form_amount(WalletApp& app, std::string_view typed_text, bool fields_filled) {
+  const std::optional<double> typed = parse_typed_amount(typed_text);
+  if (!app.session.wallet_keys || !typed) {
+    app.status_line = texts::kAmountInvalidOrLocked;
+    return std::nullopt;
+  }
+  if (!fields_filled) {
+    app.status_line = texts::kAllFieldsRequired;
+    return std::nullopt;
+  }
+  auto amount = positive_amount(*typed);
+  if (!amount) {
+    app.status_line = amount.error();
+    return std::nullopt;
+  }
+  return *amount;
 }
 
 // Runs `run` (giving an ops::Outcome) on `slot` with the request moved in.
@@ -70,20 +93,9 @@ void submit_l2_status(WalletApp& app, const GuiContext& gui) {
 void submit_stake(WalletApp& app, const GuiContext& gui) {
   if (app.jobs.busy(JobSlot::kStake)) return;
   WalletSession& session = app.session;
-  const std::optional<double> typed = parse_typed_amount(session.stake_amount);
-  if (!session.wallet_keys || !typed) {
-    app.status_line = texts::kAmountInvalidOrLocked;
-    return;
-  }
-  if (session.l2_chain_name.empty() || session.sequencer_key_input.empty()) {
-    app.status_line = texts::kAllFieldsRequired;
-    return;
-  }
-  auto amount = positive_amount(*typed);
-  if (!amount) {
-    app.status_line = amount.error();
-    return;
-  }
+  const auto amount = checked_form_amount(app, session.stake_amount,
+                                          !session.l2_chain_name.empty() && !session.sequencer_key_input.empty());
+  if (!amount) return;
   if (amount->flames <= ops::kLargestUnwithdrawableBond) {
     app.status_line = texts::kBondTooSmall;
     return;
@@ -115,20 +127,9 @@ void submit_unstake(WalletApp& app, const GuiContext& gui) {
 void submit_bridge(WalletApp& app, const GuiContext& gui) {
   if (app.jobs.busy(JobSlot::kBridge)) return;
   WalletSession& session = app.session;
-  const std::optional<double> typed = parse_typed_amount(session.bridge_amount);
-  if (!session.wallet_keys || !typed) {
-    app.status_line = texts::kAmountInvalidOrLocked;
-    return;
-  }
-  if (session.bridge_network.empty() || session.bridge_recipient.empty()) {
-    app.status_line = texts::kAllFieldsRequired;
-    return;
-  }
-  auto amount = positive_amount(*typed);
-  if (!amount) {
-    app.status_line = amount.error();
-    return;
-  }
+  const auto amount = checked_form_amount(app, session.bridge_amount,
+                                          !session.bridge_network.empty() && !session.bridge_recipient.empty());
+  if (!amount) return;
   auto wallet = spending_wallet(app);
   start_spend_job(app, JobSlot::kBridge, gui, texts::kBridging,
                   ops::BridgeRequest{session.bridge_network, session.bridge_recipient, amount->orba,

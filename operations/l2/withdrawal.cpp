@@ -4,7 +4,7 @@
 #include "operations/l2/l2_markers.h"
 #include "operations/l2/l2_texts.h"
 #include "operations/pipeline/spend_recipes.h"
-#include "operations/transfer/transfer_build.h"
+#include "operations/transfer/signed_spend.h"
 #include "primitives/common/encoding.h"
 #include "primitives/json/reader.h"
 #include "primitives/json/writer.h"
@@ -56,29 +56,20 @@ Outcome withdraw_stake(const UnstakeRequest& request) {
     return Outcome::failure(added.error());
   SpendStart start{std::move(lock), ChainState{std::move(view).value(), 0}, std::move(cache), std::move(selection),
                    std::move(secret_key)};
-  std::vector<std::string> decoys = fetch_decoys();
-  auto key = take_signing_key(start, wallet);
-  if (!key) return Outcome::failure(key.error());
-  const std::uint32_t next_index = key->next_index();
-
-  TransferBuildRequest build;
-  build.recipient = wallet.orba_address;
-  build.own_address = wallet.orba_address;
-  build.amount = withdrawn;
-  build.fee = kWithdrawalFee;
-  build.selection = std::move(start.selection);
-  build.decoys = std::move(decoys);
-  build.kyber_secret_key = std::move(start.kyber_secret_key);
-  build.signing_key = std::move(key->keypair);
-  build.kind = TransactionType(L2Unstake{request.l2_name});
-  build.split_denominations = false;
-  auto transaction = run_signed_build(std::move(build));
-  if (!transaction) return Outcome::failure(transaction.error(), next_index);
-  if (auto posted = post_and_record(*transaction, wallet); !posted) return Outcome::failure(posted.error(), next_index);
+  SpendResult result = sign_and_post(
+      start, wallet, kWithdrawalFee,
+      [&](TransferBuildRequest& build, SpendStart&, const BurnedKey&, std::uint32_t&) -> Result<void> {
+        build.recipient = wallet.orba_address;
+        build.amount = withdrawn;
+        build.kind = TransactionType(L2Unstake{request.l2_name});
+        build.split_denominations = false;
+        return {};
+      });
+  if (!result.ok()) return Outcome::failure(std::move(*result.failure), result.next_wots_index);
   std::string text(texts::kUnstakeDoneHead);
   text += request.l2_name;
   text += texts::kUnstakeDoneTail;
-  return Outcome::success(std::move(text), next_index);
+  return Outcome::success(std::move(text), result.next_wots_index);
 }
 
 Outcome unstake_task(UnstakeRequest request) { return withdraw_stake(request); }

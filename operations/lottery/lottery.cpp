@@ -9,7 +9,7 @@
 #include "operations/pipeline/marker_address.h"
 #include "operations/pipeline/pipeline_texts.h"
 #include "operations/pipeline/spend_amounts.h"
-#include "operations/transfer/transfer_build.h"
+#include "operations/transfer/signed_spend.h"
 #include "primitives/json/reader.h"
 
 namespace orbanite::ops {
@@ -63,26 +63,14 @@ SpendResult buy_lottery_ticket(const SpendingWallet& wallet, Amount price) {
   if (!start) return failed(start.error());
   auto draw = draw_from_node();
   if (!draw) return failed(draw.error());
-  std::vector<std::string> decoys = fetch_decoys();
-  auto key = take_signing_key(*start, wallet);
-  if (!key) return failed(key.error());
-  const std::uint32_t next_index = key->next_index();
-
-  TransferBuildRequest build;
-  build.own_address = wallet.orba_address;
-  build.amount = price;
-  build.fee = kLotteryFee;
-  build.selection = std::move(start->selection);
-  build.decoys = std::move(decoys);
-  build.kyber_secret_key = std::move(start->kyber_secret_key);
-  build.signing_key = std::move(key->keypair);
-  build.kind = TransactionType(HTLCLottery{.target_block = *draw, .player_pubkey = wallet.orba_address});
-  build.lead = ClearMarkerLead{std::string(kLotteryReserveMarker.text)};
-  auto transaction = run_signed_build(std::move(build));
-  // From here on the key is burned: every outcome moves the held index past it.
-  if (!transaction) return failed(transaction.error(), next_index);
-  if (auto posted = post_and_record(*transaction, wallet); !posted) return failed(posted.error(), next_index);
-  return SpendResult{std::nullopt, next_index};
+  return sign_and_post(*start, wallet, kLotteryFee,
+                       [&](TransferBuildRequest& build, SpendStart&, const BurnedKey&, std::uint32_t&) -> Result<void> {
+                         build.amount = price;
+                         build.kind = TransactionType(
+                             HTLCLottery{.target_block = *draw, .player_pubkey = wallet.orba_address});
+                         build.lead = ClearMarkerLead{std::string(kLotteryReserveMarker.text)};
+                         return {};
+                       });
 }
 
 Outcome buy_ticket_task(TicketRequest request) {

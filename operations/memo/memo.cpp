@@ -3,7 +3,7 @@
 #include "operations/memo/memo_texts.h"
 #include "operations/pipeline/spend_amounts.h"
 #include "operations/pipeline/spend_recipes.h"
-#include "operations/transfer/transfer_build.h"
+#include "operations/transfer/signed_spend.h"
 #include "wallet/net/ons_directory.h"
 
 namespace orbanite::ops {
@@ -45,28 +45,16 @@ SpendResult send_memo_tx(const SpendingWallet& wallet, MemoArguments arguments) 
 
   auto start = start_spend(wallet, arguments.on_l2 ? ScanFilter::kL2 : ScanFilter::kL1, fee, memo_shortfall_text);
   if (!start) return failed(start.error());
-  std::vector<std::string> decoys = fetch_decoys();
-  auto key = take_signing_key(*start, wallet);
-  if (!key) return failed(key.error());
-  const std::uint32_t next_index = key->next_index();
-
-  TransferBuildRequest build;
-  build.own_address = wallet.orba_address;
-  build.fee = fee;
-  build.selection = std::move(start->selection);
-  build.decoys = std::move(decoys);
-  build.kyber_secret_key = std::move(start->kyber_secret_key);
-  build.signing_key = std::move(key->keypair);
-  build.to_l2 = arguments.on_l2;
-  build.from_l2 = arguments.on_l2;
-  build.kind = TransactionType(Standard{});
-  build.lead = MessageLead{std::move(destination_key).value(), std::string(memo_kind_tag(arguments.kind)),
-                           std::move(arguments.content)};
-  auto transaction = run_signed_build(std::move(build));
-  // From here on the key is burned: every outcome moves the held index past it.
-  if (!transaction) return failed(transaction.error(), next_index);
-  if (auto posted = post_and_record(*transaction, wallet); !posted) return failed(posted.error(), next_index);
-  return SpendResult{std::nullopt, next_index};
+  return sign_and_post(*start, wallet, fee,
+                       [&](TransferBuildRequest& build, SpendStart&, const BurnedKey&, std::uint32_t&) -> Result<void> {
+                         build.to_l2 = arguments.on_l2;
+                         build.from_l2 = arguments.on_l2;
+                         build.kind = TransactionType(Standard{});
+                         build.lead = MessageLead{std::move(destination_key).value(),
+                                                  std::string(memo_kind_tag(arguments.kind)),
+                                                  std::move(arguments.content)};
+                         return {};
+                       });
 }
 
 Outcome send_message_task(MessageRequest request, const UiSender& progress) {

@@ -3,7 +3,7 @@
 #include "operations/pipeline/decoys.h"
 #include "operations/pipeline/pipeline_texts.h"
 #include "operations/pipeline/spend_amounts.h"
-#include "operations/transfer/transfer_build.h"
+#include "operations/transfer/signed_spend.h"
 #include "wallet/net/ons_directory.h"
 #include "wallet/runtime/task_runtime.h"
 
@@ -32,29 +32,16 @@ SpendResult send_transfer(const SpendingWallet& wallet, TransferArguments argume
   auto start = start_spend(wallet, arguments.from_l2 ? ScanFilter::kL2 : ScanFilter::kL1, *target,
                            transfer_shortfall_text);
   if (!start) return failed(start.error());
-  std::vector<std::string> decoys = fetch_decoys();
-  auto key = take_signing_key(*start, wallet);
-  if (!key) return failed(key.error());
-  const std::uint32_t next_index = key->next_index();
-
-  TransferBuildRequest build;
-  build.recipient = std::move(arguments.recipient);
-  build.own_address = wallet.orba_address;
-  build.amount = arguments.amount;
-  build.fee = fee;
-  build.selection = std::move(start->selection);
-  build.decoys = std::move(decoys);
-  build.kyber_secret_key = std::move(start->kyber_secret_key);
-  build.signing_key = std::move(key->keypair);
-  build.htlc_timeout = arguments.timeout_block;
-  build.htlc_hash = std::move(arguments.hash);
-  build.to_l2 = arguments.to_l2;
-  build.from_l2 = arguments.from_l2;
-  auto transaction = run_signed_build(std::move(build));
-  // From here on the key is burned: every outcome moves the held index past it.
-  if (!transaction) return failed(transaction.error(), next_index);
-  if (auto posted = post_and_record(*transaction, wallet); !posted) return failed(posted.error(), next_index);
-  return SpendResult{std::nullopt, next_index};
+  return sign_and_post(*start, wallet, fee,
+                       [&](TransferBuildRequest& build, SpendStart&, const BurnedKey&, std::uint32_t&) -> Result<void> {
+                         build.recipient = std::move(arguments.recipient);
+                         build.amount = arguments.amount;
+                         build.htlc_timeout = arguments.timeout_block;
+                         build.htlc_hash = std::move(arguments.hash);
+                         build.to_l2 = arguments.to_l2;
+                         build.from_l2 = arguments.from_l2;
+                         return {};
+                       });
 }
 
 Outcome transfer_task(TransferRequest request, const UiSender& progress) {

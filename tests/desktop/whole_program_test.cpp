@@ -16,8 +16,6 @@
 // table below and read from the screenshots. Only one test here starts the
 // fake, whose port is fixed: the others need no remote party.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
 
@@ -34,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_data_dir.h"
 #include "wallet/files/wallet_cache_file.h"
 
@@ -107,61 +106,9 @@ constexpr Layout kLayout{
 constexpr const char* kPassword = "Correct-Cheval-Pile-42";
 constexpr const char* kMessage = "Rendez-vous au port a midi";
 
-std::optional<fs::path> find_program(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    const auto end = dirs.find(':', start);
-    const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return std::nullopt;
-}
-
-// A child process of the test, ended when the object goes. Its output
-// goes to `stdout_fd` when given, and its errors too when `with_errors`.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdout_fd = -1,
-        bool with_errors = false) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (stdout_fd >= 0) ::dup2(stdout_fd, 1);
-      if (stdout_fd >= 0 && with_errors) ::dup2(stdout_fd, 2);
-      for (const auto& item : env) ::putenv(const_cast<char*>(item.c_str()));
-      std::vector<char*> args;
-      for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
- private:
-  pid_t pid_ = -1;
-};
-
-std::string run_capture(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof(buffer), pipe)) out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
-}
+using orbanite::testing::find_program;
+using orbanite::testing::run_capture;
+using Child = orbanite::testing::ChildProcess;
 
 std::string read_file(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -189,18 +136,10 @@ class WholeProgramTest : public ::testing::Test {
     shots_ /= ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(shots_);  // only this run's pictures
     fs::create_directories(shots_);
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    xserver_ = std::make_unique<Child>(std::vector<std::string>{xvfb->string(), "-displayfd", "1", "-screen", "0",
-                                                                "1024x1024x24", "-nolisten", "tcp"},
-                                       std::vector<std::string>{}, fds[1]);
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (number.empty()) GTEST_SKIP() << "Xvfb did not start";
-    display_ = ":" + number;
+    orbanite::testing::PrivateDisplay display = orbanite::testing::start_private_display(*xvfb);
+    xserver_ = std::move(display.server);
+    if (display.name.empty()) GTEST_SKIP() << "Xvfb did not start";
+    display_ = display.name;
   }
   void TearDown() override {
     wallet_.reset();
@@ -219,16 +158,18 @@ class WholeProgramTest : public ::testing::Test {
         << "the fake remote did not start: " << fake_log();
   }
   std::string fake_log() const { return read_file(shots_ / "fake_remote.log"); }
-  // The address of the second wallet that asked the fake sequencer its balance.
-  std::string second_address() const {
+  // What follows `prefix` on the first line of the fake's log that holds
+  // it, "" before there is one.
+  std::string log_value(std::string_view prefix) const {
     const std::string log = fake_log();
-    const auto at = log.find("wallet seen: ");
+    const auto at = log.find(prefix);
     if (at == std::string::npos) return "";
     const auto end = log.find('\n', at);
     if (end == std::string::npos) return "";
-    return log.substr(at + 13, end - at - 13);
+    return log.substr(at + prefix.size(), end - at - prefix.size());
   }
-
+  // The address of the second wallet that asked the fake sequencer its balance.
+  std::string second_address() const { return log_value("wallet seen: "); }
   // How many posted transactions the fake has mined.
   std::size_t mined_count() const {
     const std::string log = fake_log();
@@ -240,13 +181,8 @@ class WholeProgramTest : public ::testing::Test {
   }
   // The HTLC hash of the first order posted to the fake node, "" before.
   std::string placed_order_hash() const {
-    const std::string log = fake_log();
-    const auto at = log.find("order placed: ");
-    if (at == std::string::npos) return "";
-    const auto end = log.find('\n', at);
-    if (end == std::string::npos) return "";
-    const std::string line = log.substr(at, end - at);
-    return line.substr(line.rfind(' ') + 1);
+    const std::string line = log_value("order placed: ");
+    return line.empty() ? "" : line.substr(line.rfind(' ') + 1);
   }
 
   void start_wallet() {

@@ -3,8 +3,6 @@
 // wallet exists, and on the wallet picker when one does. Screenshots are
 // saved beside the program in the build folder.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_data_dir.h"
 #include "tests/support/fake_remote.h"
 #include "wallet/net/settings.h"
@@ -31,81 +30,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::optional<fs::path> find_program(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    const auto end = dirs.find(':', start);
-    const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return std::nullopt;
-}
-
-// A child process of the test, ended when the object goes.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdout_fd = -1) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (stdout_fd >= 0) ::dup2(stdout_fd, 1);
-      for (const auto& item : env) ::putenv(const_cast<char*>(item.c_str()));
-      std::vector<char*> args;
-      for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-  // Asks the process to end (SIGTERM, as a session closing the window does)
-  // and gives its exit status, or -1 when it did not exit normally.
-  int terminate_and_wait() {
-    if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
-    return wait_exit();
-  }
-  // Waits at most 30 s, then kills the process and gives -1.
-  int wait_exit() {
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
- private:
-  pid_t pid_ = -1;
-};
-
-std::string run_capture(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof(buffer), pipe)) out.append(buffer, n);
-    ::pclose(pipe);
-  }
-  return out;
-}
+using orbanite::testing::find_program;
+using orbanite::testing::run_capture;
+using Child = orbanite::testing::ChildProcess;
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -115,20 +42,10 @@ class WindowTest : public ::testing::Test {
     for (const char* tool : {"xwininfo", "xprop", "import"}) {
       ASSERT_TRUE(find_program(tool)) << tool << " is missing (x11-utils, imagemagick)";
     }
-    // Xvfb picks a free display itself and writes its number to the pipe.
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    xserver_ = std::make_unique<Child>(
-        std::vector<std::string>{xvfb_->string(), "-displayfd", "1", "-screen", "0", "1024x1024x24", "-nolisten",
-                                 "tcp"},
-        std::vector<std::string>{}, fds[1]);
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display_ = ":" + number;
+    orbanite::testing::PrivateDisplay display = orbanite::testing::start_private_display(*xvfb_);
+    xserver_ = std::move(display.server);
+    ASSERT_FALSE(display.name.empty()) << "Xvfb did not start";
+    display_ = display.name;
   }
   void TearDown() override {
     wallet_.reset();

@@ -21,6 +21,7 @@
 #include "primitives/ring/ring.h"
 #include "tests/support/fake_remote.h"
 #include "tests/support/output_sealer.h"
+#include "tests/operations/spend_fixture.h"
 #include "tests/support/temp_data_dir.h"
 #include "tests/support/wots_verifier.h"
 #include "wallet/chain/output_open.h"
@@ -31,69 +32,26 @@ namespace {
 
 using testing::FakeAnswer;
 using testing::FakeBlock;
+using testing::kOrba;
 using testing::RecordedRequest;
 
-constexpr std::uint64_t kOrba = 1'000'000'000;
-
-class L2OperationsTest : public testing::TempDataDirTest {
+class L2OperationsTest : public testing::SpendTest {
  protected:
-  void SetUp() override {
-    testing::use_fake_remote(remote);
-    std::filesystem::create_directories(data_dir_.wallet_folder());
-    keys.master_seed_hex = std::string(128, '7');
-    remote.on_node("GET", "/get_decoys/63", FakeAnswer{200, "[]"});
-    remote.on_node("POST", "/send_tx", [this](const RecordedRequest& request) {
-      std::lock_guard<std::mutex> guard(posted_mutex);
-      posted.push_back(request.body);
-      return send_answer;
-    });
-  }
-
-  // Each test's chain gets a tip of its own: the process keeps the last
-  // synced view while the node's heights stay the same.
-  void serve(std::vector<Transaction> transactions) {
-    static std::uint64_t next_tip = 10;
-    const std::uint64_t tip = next_tip++;
-    std::vector<FakeBlock> chain;
-    std::uint64_t height = 0;
-    for (auto& transaction : transactions) {
-      FakeBlock block;
-      block.height = ++height;
-      block.timestamp = 1'700'000'000;
-      block.transaction = std::move(transaction);
-      chain.push_back(std::move(block));
-    }
-    remote.serve_chain(std::move(chain));
-    remote.on_node("GET", "/info", FakeAnswer{200, R"({"blocks":)" + std::to_string(tip) + R"(,"l2_blocks":0})"});
-  }
-
   Transaction coin(std::uint64_t amount) {
-    return testing::transfer({testing::value_output(public_key, "pq_orba_", amount)});
+    return orbanite::testing::transfer({orbanite::testing::value_output(public_key, "pq_orba_", amount)});
   }
 
   // A bond of this wallet, in a transaction of `kind`.
   Transaction bond(std::string l2_name, std::string amount_text, bool as_stake = true) {
-    TransactionOutput output = testing::clear_output(bond_marker_address(keys.orba_address), "L2_STAKE_LOCK",
+    TransactionOutput output = orbanite::testing::clear_output(bond_marker_address(keys.orba_address), "L2_STAKE_LOCK",
                                                      amount_text);
     output.lattice_commitment.t_vector = bond_commitment();
-    Transaction transaction = testing::transfer({std::move(output)});
+    Transaction transaction = orbanite::testing::transfer({std::move(output)});
     if (as_stake) transaction.tx_type = L2Stake{std::move(l2_name), "sequencer-key"};
     return transaction;
   }
 
   static std::vector<std::uint64_t> bond_commitment() { return std::vector<std::uint64_t>(lattice::kLweDimension, 42); }
-
-  SpendingWallet wallet() {
-    return SpendingWallet{wallet_name, keys.orba_address, SecretString(keys.master_seed_hex),
-                          SecretString(keys.kyber_secret_hex), 0, cursor};
-  }
-
-  // A table's case of its own: the wallet's chain file, cache and index
-  // file start empty, whatever the earlier cases synced.
-  void next_case(std::size_t number) {
-    wallet_name = "Cas" + std::to_string(number);
-    cursor = std::make_shared<OneTimeKeyCursor>(wallet_name);
-  }
 
   Outcome bridge(double amount, std::string network = "pelican", std::string receiver = "receiver-key") {
     return bridge_task(BridgeRequest{std::move(network), std::move(receiver), amount, wallet()});
@@ -102,17 +60,6 @@ class L2OperationsTest : public testing::TempDataDirTest {
     return stake_task(StakeRequest{std::move(name), "sequencer-key", amount, wallet()});
   }
   Outcome unstake(std::string name) { return unstake_task(UnstakeRequest{std::move(name), wallet()}); }
-
-  std::vector<Transaction> posted_transactions() {
-    std::lock_guard<std::mutex> guard(posted_mutex);
-    std::vector<Transaction> transactions;
-    for (const auto& body : posted) {
-      auto transaction = Transaction::from_json(body);
-      EXPECT_TRUE(transaction.ok()) << body.substr(0, 200);
-      if (transaction) transactions.push_back(std::move(transaction).value());
-    }
-    return transactions;
-  }
 
   std::vector<std::uint64_t> opened_amounts(const Transaction& transaction) {
     const SecretBytes secret = std::move(*hex_decode_secret(keys.kyber_secret_hex));
@@ -140,18 +87,10 @@ class L2OperationsTest : public testing::TempDataDirTest {
   void expect_signed_by(const Transaction& transaction, std::uint32_t index) {
     EXPECT_EQ(transaction.public_key, key_text(index));
     ASSERT_TRUE(transaction.wots_signature.has_value());
-    EXPECT_TRUE(testing::wots_signature_verifies(transaction.wots_signature->chains, transaction.public_key,
+    EXPECT_TRUE(orbanite::testing::wots_signature_verifies(transaction.wots_signature->chains, transaction.public_key,
                                                  signing_digest(transaction)));
   }
 
-  testing::FakeRemote remote;
-  WalletKeys keys = testing::sealer_wallet_keys(31);
-  Bytes public_key = testing::wallet_public_key(keys);
-  std::string wallet_name = "Principal";
-  KeyCursorHandle cursor = std::make_shared<OneTimeKeyCursor>("Principal");
-  FakeAnswer send_answer{200, R"({"status":"ok"})"};
-  std::mutex posted_mutex;
-  std::vector<std::string> posted;
 };
 
 TEST(L2Markers, TheBridgeMarkerUsesTheFullUpperCaseMapping) {
@@ -171,7 +110,7 @@ TEST(L2Markers, TheBridgeMarkerUsesTheFullUpperCaseMapping) {
 }
 
 TEST_F(L2OperationsTest, ADepositLocksTheAmountInClearAndReturnsTheChange) {
-  serve({coin(5 * kOrba)});
+  serve_transactions({coin(5 * kOrba)});
   const Outcome outcome = bridge(2.5, "straße");
   ASSERT_TRUE(outcome.succeeded) << outcome.text;
   EXPECT_EQ(outcome.text, "✅ 2.5 ORBA verrouillés avec succès pour le réseau L2 straße !");
@@ -197,7 +136,7 @@ TEST_F(L2OperationsTest, ADepositLocksTheAmountInClearAndReturnsTheChange) {
 }
 
 TEST_F(L2OperationsTest, InputsCoveringExactlyTheNeedGiveTheDepositAlone) {
-  serve({coin(2 * kOrba + 1000)});
+  serve_transactions({coin(2 * kOrba + 1000)});
   const Outcome outcome = bridge(2);
   ASSERT_TRUE(outcome.succeeded) << outcome.text;
   EXPECT_EQ(outcome.text, "✅ 2 ORBA verrouillés avec succès pour le réseau L2 pelican !");
@@ -208,7 +147,7 @@ TEST_F(L2OperationsTest, InputsCoveringExactlyTheNeedGiveTheDepositAlone) {
 }
 
 TEST_F(L2OperationsTest, ASelfDepositAnnouncesAKeyThatSignedNothing) {
-  serve({coin(5 * kOrba)});
+  serve_transactions({coin(5 * kOrba)});
   const Outcome outcome = bridge(1, "ONS", keys.orba_address);
   ASSERT_TRUE(outcome.succeeded) << outcome.text;
   const auto transactions = posted_transactions();
@@ -226,7 +165,7 @@ TEST_F(L2OperationsTest, ASelfDepositAnnouncesAKeyThatSignedNothing) {
 }
 
 TEST_F(L2OperationsTest, OnlyTheBareOwnAddressIsASelfDeposit) {
-  serve({coin(5 * kOrba), coin(5 * kOrba)});
+  serve_transactions({coin(5 * kOrba), coin(5 * kOrba)});
   for (const std::string& receiver : {"pq_orba_" + keys.orba_address, "L2_ORBA_" + keys.orba_address}) {
     ASSERT_TRUE(bridge(1, "ONS", receiver).succeeded);
   }
@@ -238,7 +177,7 @@ TEST_F(L2OperationsTest, OnlyTheBareOwnAddressIsASelfDeposit) {
 }
 
 TEST_F(L2OperationsTest, DepositAmountsRefusedBeforeAnythingIsBuilt) {
-  serve({coin(3 * kOrba)});
+  serve_transactions({coin(3 * kOrba)});
   const struct {
     double amount;
     const char* text;  // empty: any refusal
@@ -264,7 +203,7 @@ TEST_F(L2OperationsTest, DepositAmountsRefusedBeforeAnythingIsBuilt) {
 }
 
 TEST_F(L2OperationsTest, ARefusedDepositKeepsItsKeyBurned) {
-  serve({coin(3 * kOrba)});
+  serve_transactions({coin(3 * kOrba)});
   send_answer = FakeAnswer{400, "refusé"};
   const Outcome outcome = bridge(1);
   EXPECT_FALSE(outcome.succeeded);
@@ -274,7 +213,7 @@ TEST_F(L2OperationsTest, ARefusedDepositKeepsItsKeyBurned) {
 }
 
 TEST_F(L2OperationsTest, AStakeLocksTheBondUnderTheWalletsMarker) {
-  serve({coin(3 * kOrba)});
+  serve_transactions({coin(3 * kOrba)});
   const Outcome outcome = stake(1.5, "Mon_Rollup");
   ASSERT_TRUE(outcome.succeeded) << outcome.text;
   EXPECT_EQ(outcome.text, "🎉 Caution verrouillée avec succès ! La L2 'Mon_Rollup' est prête à être ancrée.");
@@ -306,7 +245,7 @@ TEST_F(L2OperationsTest, StakeRefusals) {
        1,
        "❌ Une caution de ce portefeuille est déjà verrouillée (L2 'alpha') : retirez-la avant d'en verrouiller une "
        "autre."},
-      {{coin(3 * kOrba), bond("alpha", "5000"), testing::transfer({}, {bond_key_image()})},
+      {{coin(3 * kOrba), bond("alpha", "5000"), orbanite::testing::transfer({}, {bond_key_image()})},
        1,
        "❌ Ce portefeuille a déjà retiré une caution : une nouvelle caution ne pourrait jamais être retirée. Utilisez "
        "un autre portefeuille."},
@@ -316,7 +255,7 @@ TEST_F(L2OperationsTest, StakeRefusals) {
     next_case(i);
     std::vector<Transaction> chain;
     for (const auto& transaction : c.chain) chain.push_back(transaction);
-    serve(std::move(chain));
+    serve_transactions(std::move(chain));
     const Outcome outcome = stake(c.amount);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.text, c.text);
@@ -327,15 +266,15 @@ TEST_F(L2OperationsTest, StakeRefusals) {
 }
 
 TEST_F(L2OperationsTest, TheSmallestBondThatCanComeBackIsAccepted) {
-  serve({coin(3 * kOrba)});
+  serve_transactions({coin(3 * kOrba)});
   const Outcome outcome = stake(0.000001001);
   ASSERT_TRUE(outcome.succeeded) << outcome.text;
   EXPECT_EQ(posted_transactions().at(0).outputs.at(0).aes_vault, "1001");
 }
 
 TEST_F(L2OperationsTest, AWithdrawalTakesTheBondOfTheNamedL2AndPaysTheFeeFromIt) {
-  serve({bond("alpha", "5000", /*as_stake=*/false),  // the marker outside a stake: passed over
-         bond("alpha", "+9000000000"), bond("beta", "oops"), bond("beta", "7000")});
+  serve_transactions({bond("alpha", "5000", /*as_stake=*/false),  // the marker outside a stake: passed over
+                      bond("alpha", "+9000000000"), bond("beta", "oops"), bond("beta", "7000")});
   const Outcome outcome = unstake("beta");
   ASSERT_TRUE(outcome.succeeded) << outcome.text;
   EXPECT_EQ(outcome.text, "🔓 Caution récupérée avec succès ! La L2 'beta' a été désactivée.");
@@ -350,7 +289,7 @@ TEST_F(L2OperationsTest, AWithdrawalTakesTheBondOfTheNamedL2AndPaysTheFeeFromIt)
   EXPECT_EQ(opened_amounts(sent), (std::vector<std::uint64_t>{6000}));
   ASSERT_EQ(sent.inputs.size(), 1u);
   EXPECT_EQ(sent.inputs[0].mpc_ring.key_image, bond_key_image());
-  EXPECT_EQ(sent.inputs[0].source_height, 4u);  // the entry of beta's readable bond
+  EXPECT_EQ(sent.inputs[0].source_height, served[3].height);  // the entry of beta's readable bond
   EXPECT_EQ(sent.inputs[0].commitment.t_vector, bond_commitment());
   expect_signed_by(sent, 0);
   // The key image is spent now: no bond of the wallet comes back again.
@@ -375,7 +314,7 @@ TEST_F(L2OperationsTest, WithdrawalRefusals) {
     next_case(i);
     std::vector<Transaction> chain;
     for (const auto& transaction : c.chain) chain.push_back(transaction);
-    serve(std::move(chain));
+    serve_transactions(std::move(chain));
     const Outcome outcome = unstake(c.name);
     EXPECT_FALSE(outcome.succeeded) << c.name;
     EXPECT_EQ(outcome.text, c.text);
@@ -385,14 +324,14 @@ TEST_F(L2OperationsTest, WithdrawalRefusals) {
 }
 
 TEST_F(L2OperationsTest, ABondOf1001FlamesGivesOneFlameBack) {
-  serve({bond("alpha", "1001")});
+  serve_transactions({bond("alpha", "1001")});
   const Outcome outcome = unstake("alpha");
   ASSERT_TRUE(outcome.succeeded) << outcome.text;
   EXPECT_EQ(opened_amounts(posted_transactions().at(0)), (std::vector<std::uint64_t>{1}));
 }
 
 TEST_F(L2OperationsTest, ARejectedWithdrawalLeavesTheBondUnspent) {
-  serve({bond("alpha", "5000")});
+  serve_transactions({bond("alpha", "5000")});
   send_answer = FakeAnswer{400, "non"};
   const Outcome outcome = unstake("alpha");
   EXPECT_EQ(outcome.text, "❌ Rejeté par le Nœud : non");

@@ -54,17 +54,23 @@ class SpendTest : public orbanite::testing::TempDataDirTest {
     info += "\"l2_blocks\":" + std::to_string(micro) + "}";
     remote.on_node("GET", "/info", FakeAnswer{200, info});
   }
+  // One transfer a block, of these outputs.
   void serve(std::vector<std::vector<TransactionOutput>> blocks, std::string blocks_member = "100") {
-    // Heights only grow, so a chain served again within a test is new to
-    // the chain file.
+    std::vector<Transaction> transactions;
+    for (auto& outputs : blocks) transactions.push_back(orbanite::testing::transfer(std::move(outputs)));
+    serve_transactions(std::move(transactions), std::move(blocks_member));
+  }
+  // One transaction a block. Heights only grow, so a chain served again
+  // within a test is new to the chain file.
+  void serve_transactions(std::vector<Transaction> transactions, std::string blocks_member = "100") {
     static std::atomic<std::uint64_t> next_height{1};
     std::vector<FakeBlock> chain;
-    for (auto& outputs : blocks) {
+    for (auto& transaction : transactions) {
       FakeBlock block;
       const std::uint64_t height = next_height++;
       block.height = height;
       block.timestamp = 1'700'000'000 + static_cast<std::int64_t>(height);
-      block.transaction = orbanite::testing::transfer(std::move(outputs));
+      block.transaction = std::move(transaction);
       chain.push_back(std::move(block));
     }
     served = chain;
@@ -76,8 +82,15 @@ class SpendTest : public orbanite::testing::TempDataDirTest {
   }
 
   SpendingWallet wallet(std::uint32_t held_index = 0) {
-    return SpendingWallet{"Principal", keys.orba_address, SecretString(keys.master_seed_hex),
+    return SpendingWallet{wallet_name, keys.orba_address, SecretString(keys.master_seed_hex),
                           SecretString(keys.kyber_secret_hex), held_index, cursor};
+  }
+
+  // A table's case of its own: the wallet's chain file, cache and index
+  // file start empty, whatever the earlier cases synced.
+  void next_case(std::size_t number) {
+    wallet_name = "Cas" + std::to_string(number);
+    cursor = std::make_shared<OneTimeKeyCursor>(wallet_name);
   }
 
   std::vector<Transaction> posted_transactions() {
@@ -101,7 +114,8 @@ class SpendTest : public orbanite::testing::TempDataDirTest {
   WalletKeys keys = orbanite::testing::sealer_wallet_keys(21);
   WalletKeys friend_keys = orbanite::testing::sealer_wallet_keys(22);
   Bytes public_key = orbanite::testing::wallet_public_key(keys);
-  KeyCursorHandle cursor = std::make_shared<OneTimeKeyCursor>("Principal");
+  std::string wallet_name = "Principal";
+  KeyCursorHandle cursor = std::make_shared<OneTimeKeyCursor>(wallet_name);
   FakeAnswer send_answer{200, R"({"status":"ok"})"};
   std::vector<FakeBlock> served;
   std::mutex posted_mutex;
