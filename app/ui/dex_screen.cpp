@@ -83,6 +83,8 @@ void card(const gui::Rgba& fill, Content&& content) {
 void side_buttons(WalletSession& session) {
   const RowLayout row;
   FlowRow flow;
+  // Each label in the middle of its box, the padding even on both sides.
+  ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.5f, 0.5f));
   for (const auto& [label, side] : {std::pair{texts::kSideBuy, DexSide::kBuy}, std::pair{texts::kSideSell, DexSide::kSell}}) {
     const ImVec2 size(text_width(label) + 2 * ImGui::GetStyle().FramePadding.x, ImGui::GetFrameHeight());
     flow.place(size.x);
@@ -90,6 +92,7 @@ void side_buttons(WalletSession& session) {
     if (ImGui::Selectable(id.c_str(), session.dex_side == side, 0, size)) session.dex_side = side;
     flow.mark();
   }
+  ImGui::PopStyleVar();
 }
 
 // A label, its field and, when given, a grey note after them (on the next

@@ -9,8 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -224,7 +226,18 @@ struct FakeRemote::State {
     }
     if (answer.delay.count() > 0) std::this_thread::sleep_for(answer.delay);
     response.status = answer.status;
-    response.set_content(answer.body, answer.content_type.c_str());
+    if (answer.trickle.count() > 0) {
+      auto body = std::make_shared<std::string>(std::move(answer.body));
+      const std::size_t piece = std::max<std::size_t>(1, (body->size() + 9) / 10);
+      response.set_content_provider(
+          body->size(), answer.content_type,
+          [body, piece, pause = answer.trickle](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(pause);
+            return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
+          });
+    } else {
+      response.set_content(answer.body, answer.content_type.c_str());
+    }
     request.answered_at = Clock::now();
     std::lock_guard guard(mutex);
     log.push_back(std::move(request));

@@ -32,6 +32,9 @@ struct FakeAnswer {
   std::string body;
   std::string content_type = "application/json";
   std::chrono::milliseconds delay{0};  // waited before answering
+  // When set, the body goes out in ten pieces with this pause before each:
+  // a slow transfer that never stalls for long.
+  std::chrono::milliseconds trickle{0};
 };
 
 enum class RemoteRole { Sequencer, Node, Relay, Ticker, Unknown };

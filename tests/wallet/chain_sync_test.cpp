@@ -83,6 +83,23 @@ TEST_F(ChainSyncTest, FirstSyncDownloadsFromZeroAndWritesTheFile) {
   EXPECT_EQ(sync_paths(), std::vector<std::string>{"/sync_blocks?last_l1=0&last_l2=0"});
 }
 
+// The first download brings the whole chain, which may take longer than the
+// request timeout: it completes as long as its bytes keep coming.
+TEST_F(ChainSyncTest, AFirstDownloadSlowerThanTheTimeoutCompletes) {
+  // Ten pieces 300 ms apart: three seconds against the 2 s timeout.
+  std::vector<FakeBlock> chain;
+  for (std::uint64_t height = 1; height <= 20; ++height) chain.push_back(block(height));
+  remote.on_node("GET", "/info", FakeAnswer{200, info(20, 0)});
+  FakeAnswer slow{200, entries_answer(chain)};
+  slow.trickle = std::chrono::milliseconds(300);
+  remote.on_node("GET", "/sync_blocks?last_l1=0&last_l2=0", slow);
+
+  auto text = sync_blocks();
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_EQ(*text, list_text(chain));
+  EXPECT_EQ(chain_file(), *text);
+}
+
 TEST_F(ChainSyncTest, UnchangedHeightsAnswerFromMemoryEvenWhenTheFileChanged) {
   remote.serve_chain({block(1), block(2)});
   auto first = sync_blocks();

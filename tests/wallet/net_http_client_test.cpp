@@ -112,6 +112,43 @@ TEST_F(HttpClientTest, AnswerBeyondTheCapIsATransportError) {
   }
 }
 
+// A request may take an answer larger than its client's cap, and a long
+// transfer outlasts the timeout as long as its bytes keep coming, while a
+// silence as long as the timeout still ends it.
+TEST_F(HttpClientTest, ALongTransferHasItsOwnCapAndOnlyASilenceEndsIt) {
+  const HttpClient capped(2s, 4096);
+  remote.on_node("GET", "/big", FakeAnswer{200, std::string(10'000, 'a')});
+  HttpRequest big = request(HttpMethod::Get, "/api/big");
+  EXPECT_FALSE(capped.send(big));
+  big.max_answer_bytes = 10'000;
+  const auto taken = capped.send(big);
+  ASSERT_TRUE(taken) << taken.error();
+  EXPECT_EQ(taken->body.size(), 10'000u);
+
+  // Ten pieces 300 ms apart: three seconds against a 2 s timeout.
+  FakeAnswer slow{200, std::string(50'000, 'b')};
+  slow.trickle = 300ms;
+  remote.on_node("GET", "/slow", slow);
+  HttpRequest download = request(HttpMethod::Get, "/api/slow");
+  download.max_answer_bytes = 1 << 20;
+  const auto cut = capped.send(download);
+  ASSERT_TRUE(cut) << cut.error();
+  EXPECT_FALSE(cut->body_complete) << "an answer that outlasts the timeout is cut";
+  download.long_transfer = true;
+  const auto whole = capped.send(download);
+  ASSERT_TRUE(whole) << whole.error();
+  ASSERT_TRUE(whole->body_complete) << whole->body_error;
+  EXPECT_EQ(whole->body, std::string(50'000, 'b'));
+
+  const testing::SilentServer silent;
+  HttpRequest silence;
+  silence.url = "http://" + silent.host() + "/";
+  silence.long_transfer = true;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(capped.send(silence));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+}
+
 TEST_F(HttpClientTest, ClientsShareOneConnectionPool) {
   remote.on_node("GET", "/info", FakeAnswer{200, "{}"});
   const HttpClient other(5s);

@@ -8,6 +8,7 @@
 #include "primitives/json/reader.h"
 #include "primitives/common/parallel_for.h"
 #include "wallet/files/active_wallet.h"
+#include "wallet/files/atomic_file.h"
 #include "wallet/files/wallet_paths.h"
 #include "wallet/net/node_request.h"
 #include "wallet/status/status_text.h"
@@ -79,8 +80,11 @@ Result<ChainView> sync_chain_view(std::string_view wallet) {
   if (local_l1 < remote_l1 || local_micro < remote_l2) {
     set_status_text("🔄 Tél. différentiel (L1: " + std::to_string(local_l1) + "->" + std::to_string(remote_l1) +
                     ", L2: " + std::to_string(local_micro) + "->" + std::to_string(remote_l2) + ")...");
-    auto answer = node_request("GET", "/sync_blocks?last_l1=" + std::to_string(local_l1) +
-                                          "&last_l2=" + std::to_string(local_micro));
+    // The first download brings the whole chain: it may take long, and be
+    // as large as the chain file may grow.
+    auto answer = node_download("/sync_blocks?last_l1=" + std::to_string(local_l1) +
+                                    "&last_l2=" + std::to_string(local_micro),
+                                kMaxChainFileBytes);
     if (!answer) return fail(answer.error());  // block cache and file as they were
     auto received = json::read_json_array(*answer);
     answer->clear();

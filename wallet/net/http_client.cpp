@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -159,8 +161,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   };
   for (const auto& [name, value] : request.headers) add_header(name + ": " + value);
 
+  const std::size_t limit = request.max_answer_bytes > 0 ? request.max_answer_bytes : max_answer_bytes_;
   AnswerSink sink;
-  sink.limit = max_answer_bytes_;
+  sink.limit = limit;
   char error_text[CURL_ERROR_SIZE] = {0};
   bool headers_complete = false;
 
@@ -168,7 +171,15 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   curl_easy_setopt(handle, CURLOPT_SHARE, runtime.share);
   // Worker threads: no SIGALRM-based DNS timeouts.
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
+  if (request.long_transfer) {
+    // Less than a byte a second over the timeout counts as a stall.
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout_.count()));
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(std::max<std::int64_t>(1, (timeout_.count() + 999) / 1000)));
+  } else {
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
+  }
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -177,8 +188,8 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, read_header_line);
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &headers_complete);
-  if (static_cast<curl_off_t>(max_answer_bytes_) > 0)
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_answer_bytes_));
+  if (static_cast<curl_off_t>(limit) > 0)
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
   if (guard_address.load()) curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_guarded_socket);
 
   switch (request.method) {
@@ -203,7 +214,7 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
 
   const CURLcode code = curl_easy_perform(handle);
   if (sink.overflowed || code == CURLE_FILESIZE_EXCEEDED)
-    return fail("réponse trop volumineuse (plus de " + std::to_string(max_answer_bytes_) + " octets)");
+    return fail("réponse trop volumineuse (plus de " + std::to_string(limit) + " octets)");
   // The connection may close inside the head without curl calling it an error.
   if (code == CURLE_OK && !headers_complete) return fail("réponse interrompue avant la fin des en-têtes");
   HttpResponse response;

@@ -26,6 +26,12 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   // Sent with POST only; a POST without one sends the empty body.
   std::optional<std::string> body;
+  // A download whose length has no bound known ahead (the chain): the
+  // client's timeout then bounds the connection and every silence, not the
+  // whole transfer.
+  bool long_transfer = false;
+  // The largest answer taken; 0 keeps the client's own limit.
+  std::size_t max_answer_bytes = 0;
 };
 
 struct HttpResponse {

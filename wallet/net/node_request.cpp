@@ -30,9 +30,14 @@ HttpRequest build_request(std::string_view method, std::string url) {
   return request;
 }
 
-}  // namespace
+// The limits of one exchange beyond the shared client's own.
+struct ExchangeLimits {
+  bool long_transfer = false;
+  std::size_t max_answer_bytes = 0;  // 0: the client's
+};
 
-Result<std::string> node_request(std::string_view method, std::string_view path, std::optional<std::string_view> body) {
+Result<std::string> node_exchange(std::string_view method, std::string_view path,
+                                  std::optional<std::string_view> body, ExchangeLimits limits) {
   OnsDirectoryCell& directory = ONS_DIRECTORY();
   bool empty = false;
   {
@@ -52,6 +57,8 @@ Result<std::string> node_request(std::string_view method, std::string_view path,
     if (!route) continue;
 
     HttpRequest request = build_request(method, "http://" + route->node_base + std::string(path));
+    request.long_transfer = limits.long_transfer;
+    request.max_answer_bytes = limits.max_answer_bytes;
     if (request.method == HttpMethod::Post && body) {
       auto layer = wrap_onion_layer(std::string(kNodeLocalAddress) + std::string(path), *body, route->relay_key_hex);
       if (!layer) return fail(layer.error());
@@ -76,6 +83,16 @@ Result<std::string> node_request(std::string_view method, std::string_view path,
     return fail("❌ Rejeté par le Nœud : " + text);
   }
   return fail(std::string(kRoutingError));
+}
+
+}  // namespace
+
+Result<std::string> node_request(std::string_view method, std::string_view path, std::optional<std::string_view> body) {
+  return node_exchange(method, path, body, ExchangeLimits{});
+}
+
+Result<std::string> node_download(std::string_view path, std::size_t max_answer_bytes) {
+  return node_exchange("GET", path, std::nullopt, ExchangeLimits{true, max_answer_bytes});
 }
 
 }  // namespace orbanite

@@ -6,6 +6,7 @@
 // whole process run one at a time, in the order they asked.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,5 +24,10 @@ inline constexpr std::string_view kRoutingError =
 // the onion layer's own error.
 Result<std::string> node_request(std::string_view method, std::string_view path,
                                  std::optional<std::string_view> body = std::nullopt);
+
+// A GET of node_request's whose answer may be long (the chain download):
+// the request timeout bounds the connection and every silence, not the
+// whole transfer, and the answer may reach `max_answer_bytes`.
+Result<std::string> node_download(std::string_view path, std::size_t max_answer_bytes);
 
 }  // namespace orbanite
