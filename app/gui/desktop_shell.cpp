@@ -1,5 +1,6 @@
 #include "app/gui/desktop_shell.h"
 
+#include <algorithm>
 #include <SDL.h>
 
 #include <chrono>
@@ -228,6 +229,9 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
       }
       if (event.type == wake_event) {
         scheduler.request_now();
+        // A result may change what a window sized to its contents holds; it
+        // takes its new size a frame later.
+        settle = std::max(settle, 2);
       } else {
         ImGui_ImplSDL2_ProcessEvent(&event);
         settle = kSettleFrames;

@@ -151,6 +151,11 @@ std::optional<QrSaveRequest> receive_payment_panel(ReceivePanelFields fields, co
   return save;
 }
 
+float qr_window_width() {
+  const float room = ImGui::GetMainViewport()->Size.x - 2 * ImGui::GetStyle().WindowPadding.x - 20.0f;
+  return std::max(100.0f, std::min(kQrMaxWidth, room));
+}
+
 std::optional<QrSaveRequest> payment_qr_window(ReceivePanelFields fields, const Style& style) {
   ImGui::BeginGroup();
   std::optional<QrSaveRequest> save = receive_payment_panel(fields, style);

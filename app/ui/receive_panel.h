@@ -41,6 +41,12 @@ std::optional<QrSaveRequest> receive_payment_panel(ReceivePanelFields fields, co
 // The window's content: the panel in a vertical group centred horizontally.
 std::optional<QrSaveRequest> payment_qr_window(ReceivePanelFields fields, const Style& style);
 
+// The content width of the two QR windows (payment, secret seed): the QR
+// code's 350 points, less on a narrower window. A window sized to its
+// contents is given it, else its width would grow a few points a frame
+// from nothing.
+float qr_window_width();
+
 // "≈ $ {:.2} USD" of `value`, the same in every locale.
 std::string usd_estimate_text(double value);
 

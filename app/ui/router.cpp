@@ -225,7 +225,7 @@ void draw_panels(WalletApp& app, const Style& style, const GuiContext& gui, cons
   ImGui::End();
 
   if (app.screen == Screen::Settings && app.session.show_seed_window) {
-    modal_window(texts::kSecretSeedWindowTitle, [&] { secret_seed_window(app, style); }, secret_seed_window_width());
+    modal_window(texts::kSecretSeedWindowTitle, [&] { secret_seed_window(app, style); }, qr_window_width());
   }
   if (app.session.show_payment_qr) {
     modal_window(texts::kPaymentQrWindowTitle, [&] {
@@ -233,7 +233,7 @@ void draw_panels(WalletApp& app, const Style& style, const GuiContext& gui, cons
         start_job(app, JobSlot::kQrFile,
                   save_payment_qr_job(std::move(save->payment_code), std::move(save->default_file_name), app.ui_sender));
       }
-    });
+    }, qr_window_width());
   }
 }
 

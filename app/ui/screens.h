@@ -33,9 +33,6 @@ void recipient_row(WalletApp& app, const Style& style);
 void address_row(WalletApp& app, std::string_view shown, std::string_view address, std::string_view scheme);
 
 void secret_seed_window(WalletApp& app, const Style& style);
-// The width of the secret-seed window's contents: the QR code's 350 points,
-// less on a narrower window.
-float secret_seed_window_width();
 // "🐧 Script Linux (.sh)" and "💻 Script Windows (.bat)".
 void miner_script_section(WalletApp& app);
 // The request of "💾 Télécharger l'image QR", when it was pressed.

@@ -14,7 +14,6 @@
 namespace orbanite::app::ui {
 namespace {
 
-constexpr float kSeedQrWidth = 350.0f;
 constexpr std::string_view kSeedQrTextureName = "seed_qr_texture";
 constexpr std::string_view kLinuxTarget = "linux";
 constexpr std::string_view kWindowsTarget = "windows";
@@ -93,13 +92,8 @@ void miner_script_section(WalletApp& app) {
   if (button(texts::kWindowsScript, ImVec2(180, 40))) miner_script_clicked(app, kWindowsTarget);
 }
 
-float secret_seed_window_width() {
-  const float room = ImGui::GetMainViewport()->Size.x - 2 * ImGui::GetStyle().WindowPadding.x - 20.0f;
-  return std::max(100.0f, std::min(kSeedQrWidth, room));
-}
-
 void secret_seed_window(WalletApp& app, const Style& style) {
-  const float width = secret_seed_window_width();
+  const float width = qr_window_width();
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
   text(texts::kSeedWarning, kRed);
   space(10);

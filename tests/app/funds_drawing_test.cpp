@@ -267,6 +267,43 @@ TEST(FundsDrawing, TheAddressRowsCopyAndOpenTheQrWindow) {
   EXPECT_TRUE(launcher.started.size() <= 1u);  // at most the periodic balance refresh
 }
 
+// The QR windows are sized to their contents: they stand at their final
+// size from their second frame on (the program may draw only a few frames
+// after a click), inside the application window at 320 and 400 points.
+TEST(FundsDrawing, TheQrWindowsTakeTheirSizeAtOnce) {
+  orbanite::testing::TempDataDir data_dir;
+  RecordingLauncher launcher;
+  for (const bool seed : {false, true}) {
+    for (const float width : {320.0f, 400.0f}) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << " width " << width);
+      HeadlessGui gui;
+      WalletApp app = funded_state(launcher, seed ? Screen::Settings : Screen::Dashboard, true, true);
+      app.session.show_payment_qr = !seed;
+      app.session.show_seed_window = seed;
+      app.session.seed_revealed = seed;
+      app.session.revealed_phrase.mutable_str() = "abaisser abandon abdiquer abeille";
+      app.session.receive_uri = "orba://pq_orba_" + std::string(1500, 'A');
+      const std::string_view title = seed ? "🚨 SECRET ABSOLU" : "📱 Recevoir un paiement";
+      auto window_size = [&] {
+        for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+          if (std::string_view(window->Name) == title) return window->Size;
+        return ImVec2(0, 0);
+      };
+      std::vector<ImVec2> sizes;
+      for (int frame = 0; frame < 6; ++frame) {
+        gui.frame(app, width, 800);
+        sizes.push_back(window_size());
+      }
+      for (int frame = 2; frame < 6; ++frame) {
+        EXPECT_EQ(sizes[frame].x, sizes[1].x) << frame;
+        EXPECT_EQ(sizes[frame].y, sizes[1].y) << frame;
+      }
+      EXPECT_GT(sizes[1].x, width * 0.75f);
+      EXPECT_LE(sizes[1].x, width);
+    }
+  }
+}
+
 TEST(FundsDrawing, TheHistoryFiltersByNetworkWithoutAScan) {
   orbanite::testing::TempDataDir data_dir;
   HeadlessGui gui;

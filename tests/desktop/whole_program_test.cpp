@@ -60,7 +60,9 @@ struct Layout {
   Point create_confirm;   // its confirmation field
   Point menu;             // the top bar's menu button
   // Entries of the menu it opens.
-  Point menu_wallets, menu_switch, menu_send, menu_history, menu_dex, menu_messages, menu_lock;
+  Point menu_wallets, menu_switch, menu_send, menu_history, menu_dex, menu_lottery, menu_messages, menu_sequencers,
+      menu_bridge, menu_names, menu_settings, menu_lock;
+  Point dashboard_l1_qr;  // the L1 card's "QR" button
   Point unlock_password;  // the unlock screen's password field
   Point picker_alias, picker_add;  // the picker's new wallet name and "Ajouter"
   Point picker_open_first, picker_open_second;  // "Ouvrir : Principal", "Ouvrir : Second"
@@ -81,8 +83,14 @@ constexpr Layout kLayout{
     .menu_send = {120, 92},
     .menu_history = {120, 123},
     .menu_dex = {120, 154},
+    .menu_lottery = {120, 185},
     .menu_messages = {120, 216},
+    .menu_sequencers = {120, 247},
+    .menu_bridge = {120, 278},
+    .menu_names = {120, 309},
+    .menu_settings = {120, 346},
     .menu_lock = {120, 377},
+    .dashboard_l1_qr = {242, 316},
     .unlock_password = {200, 623},
     .picker_alias = {156, 414},
     .picker_add = {320, 414},
@@ -154,7 +162,8 @@ class WholeProgramTest : public ::testing::Test {
     fake_ = std::make_unique<Child>(std::vector<std::string>{ORBANITE_FAKE_REMOTE, kLoopbackPort},
                                     std::vector<std::string>{}, fd, true);
     ::close(fd);
-    ASSERT_TRUE(wait_until([&] { return fake_log().find("ready") != std::string::npos; }, 10s))
+    // It waits for the port while another run of this test holds it.
+    ASSERT_TRUE(wait_until([&] { return fake_log().find("ready") != std::string::npos; }, 200s))
         << "the fake remote did not start: " << fake_log();
   }
   std::string fake_log() const { return read_file(shots_ / "fake_remote.log"); }
@@ -231,9 +240,12 @@ class WholeProgramTest : public ::testing::Test {
     click(entry);
   }
 
+  // Saved as "NN-name.png", numbered in the order taken.
   fs::path screenshot(const std::string& name) {
     std::this_thread::sleep_for(700ms);  // a few frames drawn
-    const fs::path file = shots_ / (name + ".png");
+    ++shots_taken_;
+    const std::string number = (shots_taken_ < 10 ? "0" : "") + std::to_string(shots_taken_) + "-";
+    const fs::path file = shots_ / (number + name + ".png");
     run_capture(x() + " import -window " + window_ + " " + file.string());
     return file;
   }
@@ -244,6 +256,7 @@ class WholeProgramTest : public ::testing::Test {
 
   orbanite::testing::TempDataDir data_dir_;
   fs::path shots_ = fs::path(ORBANITE_SHOTS_DIR);
+  int shots_taken_ = 0;
   std::string display_;
   std::string window_;
   std::unique_ptr<Child> xserver_;
@@ -278,20 +291,20 @@ std::string amounts(const orbanite::WalletCache& cache) {
 TEST_F(WholeProgramTest, ANewWalletIsPaidOnTheFakeChainAndShowsIt) {
   start_fake();
   start_wallet();
-  screenshot("01-welcome");
+  screenshot("welcome");
   click(kLayout.welcome_create);
   click(kLayout.create_password);
   type(kPassword);
   click(kLayout.create_confirm);
   type(kPassword);
-  screenshot("02-create-form");
+  screenshot("create-form");
   key("Return");  // the form's one button
 
   // The new wallet asks the sequencer its balance: the fake then pays it.
   ASSERT_TRUE(wait_until([&] { return fake_log().find("chain funded") != std::string::npos; }, 30s))
       << "the wallet never asked its balance";
   EXPECT_TRUE(fs::exists(data_dir_.wallet_folder() / "Principal.vault"));
-  screenshot("03-dashboard-new");
+  screenshot("dashboard-new");
   // The menu's "Portefeuilles" refreshes at once (else the next periodic
   // refresh, 15 s on, would): it scans the paid chain to its tip.
   from_menu(kLayout.menu_wallets);
@@ -299,30 +312,44 @@ TEST_F(WholeProgramTest, ANewWalletIsPaidOnTheFakeChainAndShowsIt) {
       << "the paid chain was not scanned; fake log:\n" << fake_log();
   EXPECT_TRUE(holds_payload(cache(), "25000000000|"));
   EXPECT_TRUE(holds_payload(cache(), "MSG:Bienvenue sur Orbanite"));
-  screenshot("04-dashboard-paid");
+  screenshot("dashboard-paid");
   click(kLayout.menu);
-  screenshot("05-menu");
+  screenshot("menu");
   click(kLayout.menu_history);
-  screenshot("06-history");
+  screenshot("history");
   from_menu(kLayout.menu_messages);
-  screenshot("07-messages");
+  screenshot("messages");
   from_menu(kLayout.menu_send);
-  screenshot("08-send");
+  screenshot("send");
   from_menu(kLayout.menu_dex);
-  screenshot("09-dex");
+  screenshot("dex");
+  from_menu(kLayout.menu_lottery);
+  screenshot("lottery");
+  from_menu(kLayout.menu_sequencers);
+  screenshot("sequencers");
+  from_menu(kLayout.menu_bridge);
+  screenshot("bridge");
+  from_menu(kLayout.menu_names);
+  screenshot("names");
+  from_menu(kLayout.menu_settings);
+  screenshot("settings");
+  from_menu(kLayout.menu_wallets);  // the dashboard
+  click(kLayout.dashboard_l1_qr);
+  screenshot("receive-qr");
+  key("Escape");
   from_menu(kLayout.menu_lock);
-  screenshot("10-locked");
+  screenshot("locked");
   // Unlocked again with its password: the second wallet is made beside it.
   click(kLayout.unlock_password);
   type(kPassword);
   key("Return");
-  screenshot("11-unlocked");
+  screenshot("unlocked");
   from_menu(kLayout.menu_switch);
-  screenshot("12-picker");
+  screenshot("picker");
   click(kLayout.picker_alias);
   type("Second");
   click(kLayout.picker_add);
-  screenshot("13-second-welcome");
+  screenshot("second-welcome");
   click(kLayout.welcome_create);
   click(kLayout.create_password);
   type(kPassword);
@@ -330,40 +357,40 @@ TEST_F(WholeProgramTest, ANewWalletIsPaidOnTheFakeChainAndShowsIt) {
   type(kPassword);
   key("Return");
   ASSERT_TRUE(wait_until([&] { return !second_address().empty(); }, 30s)) << "the second wallet never asked its balance";
-  screenshot("14-second-dashboard");
+  screenshot("second-dashboard");
   from_menu(kLayout.menu_switch);
-  screenshot("15-picker-two");
+  screenshot("picker-two");
 
   // Back in the first wallet, 5 ORBA go to the second.
   click(kLayout.picker_open_first);
   click(kLayout.unlock_password);
   type(kPassword);
   key("Return");
-  screenshot("16-first-again");
+  screenshot("first-again");
   from_menu(kLayout.menu_send);
   click(kLayout.send_recipient);
   type("pq_orba_" + second_address(), 1);
   click(kLayout.send_amount);
   type("5");
-  screenshot("17-send-filled");
+  screenshot("send-filled");
   click(kLayout.send_button);
   ASSERT_TRUE(wait_until([&] { return fake_log().find("mined a posted transaction") != std::string::npos; }, 30s))
       << "no transaction reached the fake node";
-  screenshot("18-sent");
+  screenshot("sent");
 
   // A message to the second wallet, through the messages screen.
   from_menu(kLayout.menu_messages);
   click(kLayout.messages_send_tab);
-  screenshot("19-message-form");
+  screenshot("message-form");
   click(kLayout.message_recipient);
   type("pq_orba_" + second_address(), 1);
   click(kLayout.message_text);
   type(kMessage);
   click(kLayout.message_on_l2);  // on L1, where the wallet's coins are
-  screenshot("20-message-filled");
+  screenshot("message-filled");
   click(kLayout.message_send);
   ASSERT_TRUE(wait_until([&] { return mined_count() >= 2; }, 30s)) << "the message never reached the fake node";
-  screenshot("21-message-sent");
+  screenshot("message-sent");
 
   // The second wallet finds the payment and the message when it is opened.
   from_menu(kLayout.menu_switch);
@@ -378,15 +405,15 @@ TEST_F(WholeProgramTest, ANewWalletIsPaidOnTheFakeChainAndShowsIt) {
         return received_flames(second) == 5'000'000'000u && holds_payload(second, kMessage);
       },
       30s);
-  screenshot("22-second-paid");
+  screenshot("second-paid");
   ASSERT_TRUE(received) << "the second wallet did not receive the payment and the message; it scanned to "
                         << cache("Second").last_scanned_height << " and holds "
                         << cache("Second").my_decrypted_payloads.size() << " payloads: " << amounts(cache("Second"));
   from_menu(kLayout.menu_history);
-  screenshot("23-second-history");
+  screenshot("second-history");
   from_menu(kLayout.menu_messages);
   click(kLayout.messages_refresh);
-  screenshot("24-second-inbox");
+  screenshot("second-inbox");
 
   // A buy order through the DEX screen: its secret is on disk once the
   // order is on the node, and the book the node serves back holds it.
@@ -395,7 +422,7 @@ TEST_F(WholeProgramTest, ANewWalletIsPaidOnTheFakeChainAndShowsIt) {
   type("2");
   click(kLayout.dex_price);
   type("1500");
-  screenshot("25-order-filled");
+  screenshot("order-filled");
   click(kLayout.dex_submit);
   ASSERT_TRUE(wait_until([&] { return !placed_order_hash().empty(); }, 20s)) << "no order reached the fake node";
   const std::string hash = placed_order_hash();
@@ -406,9 +433,9 @@ TEST_F(WholeProgramTest, ANewWalletIsPaidOnTheFakeChainAndShowsIt) {
   click(kLayout.dex_refresh);
   ASSERT_TRUE(wait_until([&] { return fake_log().find("book served: 1 order(s)") != std::string::npos; }, 20s))
       << "the wallet never read the book back";
-  screenshot("26-order-in-book");
+  screenshot("order-in-book");
   from_menu(kLayout.menu_lock);
-  screenshot("27-locked");
+  screenshot("locked");
 }
 
 // The 48 words wrap inside the field's box instead of running off on one

@@ -13,7 +13,11 @@
 // next block. An order posted to /order joins the book that /pool serves
 // ("order placed: <id> <side> <htlc hash or ->"; "book served: <n> order(s)" each time the count
 // served changes). Each request is printed on one line, for the test's log.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -77,6 +81,24 @@ std::vector<FakeBlock> chain_for(const std::string& address) {
 
 }  // namespace
 
+// Whether nothing listens on the loopback port. The server below shares a
+// port with any listener that allows it, so two runs at once would each get
+// half of the other's requests: a plain bind tells whether one is there.
+bool port_is_free(std::uint16_t port) {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (probe < 0) return false;
+  // Connections of an earlier run that linger in TIME_WAIT do not count.
+  const int yes = 1;
+  ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(probe);
+  return free;
+}
+
 int main(int argc, char** argv) {
   std::uint16_t port = 0;
   if (argc != 2 || std::from_chars(argv[1], argv[1] + std::string_view(argv[1]).size(), port).ec != std::errc() ||
@@ -90,6 +112,16 @@ int main(int argc, char** argv) {
   }
   ::signal(SIGTERM, on_signal);
   ::signal(SIGINT, on_signal);
+  // Another run of the whole-program test holds the port: wait for its end.
+  for (int waited = 0; !port_is_free(port); ++waited) {
+    if (stop_requested || waited == 180) {
+      std::fprintf(stderr, "port %u stays taken\n", static_cast<unsigned>(port));
+      return 3;
+    }
+    if (waited == 0) std::printf("port %u taken, waiting\n", static_cast<unsigned>(port));
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
 
   // Before the server, which ends first and may still be answering.
   std::mutex posted_mutex;
