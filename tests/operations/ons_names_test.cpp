@@ -14,6 +14,7 @@
 #include "primitives/common/encoding.h"
 #include "primitives/json/reader.h"
 #include "primitives/signing/signing.h"
+#include "tests/operations/spend_fixture.h"
 #include "tests/support/fake_remote.h"
 #include "tests/support/output_sealer.h"
 #include "tests/support/temp_data_dir.h"
@@ -27,17 +28,14 @@ namespace orbanite::ops {
 namespace {
 
 using testing::FakeAnswer;
-using testing::FakeBlock;
 using testing::RecordedRequest;
 
-class OnsNamesTest : public testing::TempDataDirTest {
+class OnsNamesTest : public testing::SpendTest {
  protected:
   void SetUp() override {
-    testing::use_fake_remote(remote);
-    std::filesystem::create_directories(data_dir_.wallet_folder());
-    keys.master_seed_hex = std::string(128, '7');
+    SpendTest::SetUp();
     seed = std::move(*hex_decode_secret(keys.master_seed_hex));
-    serve_chain({});
+    serve_transactions({});
     remote.on_sequencer("POST", "/send", [this](const RecordedRequest& request) {
       // What the wallet had recorded by the time the request arrived.
       auto journal = load_signed_ons_requests("Principal");
@@ -47,24 +45,6 @@ class OnsNamesTest : public testing::TempDataDirTest {
                                journal ? journal->size() : 0});
       return send_answer;
     });
-  }
-
-  // Each test's chain gets a tip of its own: the process keeps the last
-  // synced view while the node's heights stay the same.
-  void serve_chain(std::vector<Transaction> transactions) {
-    static std::uint64_t next_tip = 10;
-    const std::uint64_t tip = next_tip++;
-    std::vector<FakeBlock> chain;
-    std::uint64_t height = 0;
-    for (auto& transaction : transactions) {
-      FakeBlock block;
-      block.height = ++height;
-      block.timestamp = 1'700'000'000;
-      block.transaction = std::move(transaction);
-      chain.push_back(std::move(block));
-    }
-    remote.serve_chain(std::move(chain));
-    remote.on_node("GET", "/info", FakeAnswer{200, R"({"blocks":)" + std::to_string(tip) + R"(,"l2_blocks":0})"});
   }
 
   std::string key(std::uint32_t index) const { return wots_keygen_from_seed(seed.view().first(32), index).public_key; }
@@ -77,13 +57,10 @@ class OnsNamesTest : public testing::TempDataDirTest {
   }
 
   Outcome buy(std::string domain = "alice.orba", std::uint64_t fee = 1500, std::uint32_t held = 0) {
-    return buy_domain_task(DomainPurchase{
-        std::move(domain), keys.orba_address, fee,
-        SpendingWallet{"Principal", keys.orba_address, SecretString(keys.master_seed_hex),
-                       SecretString(keys.kyber_secret_hex), held, cursor}});
+    return buy_domain_task(DomainPurchase{std::move(domain), keys.orba_address, fee, wallet(held)});
   }
 
-  std::vector<RecordedRequest> posted() {
+  std::vector<RecordedRequest> name_posts() {
     std::lock_guard<std::mutex> guard(mutex);
     return posts;
   }
@@ -112,15 +89,11 @@ class OnsNamesTest : public testing::TempDataDirTest {
     if (!signature) return false;
     OnsRequest unsigned_copy = request;
     unsigned_copy.signature.clear();
-    return testing::wots_signature_verifies(signature->chains, request.sender_pubkey,
+    return orbanite::testing::wots_signature_verifies(signature->chains, request.sender_pubkey,
                                             l2_record_digest(unsigned_copy));
   }
 
-  testing::FakeRemote remote;
-  WalletKeys keys = testing::sealer_wallet_keys(31);
   SecretBytes seed;
-  KeyCursorHandle cursor = std::make_shared<OneTimeKeyCursor>("Principal");
-  FakeAnswer send_answer{200, R"({"status":"ok"})"};
   std::mutex mutex;
   std::vector<RecordedRequest> posts;
   struct AtPost {
@@ -138,7 +111,7 @@ TEST_F(OnsNamesTest, APurchaseSignsWithTheAuthorisedKeyAndBurnsBothKeysFirst) {
   EXPECT_EQ(outcome.text, "✅ Réservation réussie ! 'alice.orba' vous appartient.");
   EXPECT_EQ(outcome.next_wots_index, 7u);
 
-  const auto sent = posted();
+  const auto sent = name_posts();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header("content-type"), "application/json");
   const OnsRequest request = read_request(sent[0].body);
@@ -171,7 +144,7 @@ TEST_F(OnsNamesTest, APurchaseSignsWithTheAuthorisedKeyAndBurnsBothKeysFirst) {
   ASSERT_EQ(recorded->size(), 1u);
   EXPECT_EQ((*recorded)[0], request);
   // The name service alone was asked: nothing went through the relay.
-  EXPECT_TRUE(remote.requests_to(testing::RemoteRole::Relay).empty());
+  EXPECT_TRUE(remote.requests_to(orbanite::testing::RemoteRole::Relay).empty());
 }
 
 // next_pubkey: the first unused index above both the found key and the held
@@ -204,7 +177,7 @@ TEST_F(OnsNamesTest, TheAnnouncedKeyIsTheFirstUnusedAboveTheFoundAndHeldIndexes)
     account_with_key(c.found);
     const Outcome outcome = buy("alice.orba", 1500, c.held);
     ASSERT_TRUE(outcome.succeeded) << outcome.text;
-    const auto sent = posted();
+    const auto sent = name_posts();
     ASSERT_EQ(sent.size(), 1u);
     const OnsRequest request = read_request(sent[0].body);
     EXPECT_EQ(request.sender_pubkey, key(c.found));
@@ -257,7 +230,7 @@ TEST_F(OnsNamesTest, AccountAnswersAndTheirRefusals) {
 
 TEST_F(OnsNamesTest, AnUnreachableSequencerIsSaidSo) {
   NetSettings settings = remote.settings();
-  settings.ons_base_url = "http://127.0.0.1:" + std::to_string(testing::closed_loopback_port()) + "/ons";
+  settings.ons_base_url = "http://127.0.0.1:" + std::to_string(orbanite::testing::closed_loopback_port()) + "/ons";
   replace_net_settings(settings);
   const Outcome outcome = buy();
   EXPECT_FALSE(outcome.succeeded);
@@ -268,14 +241,14 @@ TEST_F(OnsNamesTest, TheKeyAtIndex999IsFoundAndTheOneAt1000IsNot) {
   account_with_key(999);
   const Outcome found = buy();
   ASSERT_TRUE(found.succeeded) << found.text;
-  EXPECT_EQ(read_request(posted().at(0).body).sender_pubkey, key(999));
+  EXPECT_EQ(read_request(name_posts().at(0).body).sender_pubkey, key(999));
   EXPECT_EQ(found.next_wots_index, 1001u);
 
   account_with_key(1000);
   const Outcome missing = buy("bob.orba");
   EXPECT_FALSE(missing.succeeded);
   EXPECT_EQ(missing.text, "Clé WOTS+ introuvable en local. Avez-vous restauré avec la bonne seed ?");
-  EXPECT_EQ(posted().size(), 1u);
+  EXPECT_EQ(name_posts().size(), 1u);
 }
 
 TEST_F(OnsNamesTest, RefusalsShowTheAnswerBodyAndKeepTheKeysBurned) {
@@ -329,7 +302,7 @@ TEST_F(OnsNamesTest, AfterAnUnknownFateOnlyTheSameSignedRequestGoesOutAgain) {
   const Outcome again = buy("alice.orba", 1500);
   ASSERT_TRUE(again.succeeded) << again.text;
   EXPECT_EQ(again.next_wots_index, std::nullopt);
-  auto sent = posted();
+  auto sent = name_posts();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1].body, sent[0].body);
   EXPECT_EQ(data_dir_.wallet_file("Principal.wots"), index_after_first);
@@ -347,19 +320,19 @@ TEST_F(OnsNamesTest, AfterAnUnknownFateOnlyTheSameSignedRequestGoesOutAgain) {
               "n'a pas prise en compte. Une seconde signature révélerait ses secrets : renvoyez cette même demande, "
               "ou faites un nouveau Bridge vers le ONS pour autoriser une clé neuve.");
   }
-  EXPECT_EQ(posted().size(), 2u);
+  EXPECT_EQ(name_posts().size(), 2u);
   EXPECT_EQ(data_dir_.wallet_file("Principal.wots"), index_after_first);
 }
 
 TEST_F(OnsNamesTest, AKeySeenSigningOnTheChainIsRefused) {
-  Transaction signed_by_key_4 = testing::transfer({});
+  Transaction signed_by_key_4 = orbanite::testing::transfer({});
   signed_by_key_4.public_key = key(4);
-  serve_chain({std::move(signed_by_key_4)});
+  serve_transactions({std::move(signed_by_key_4)});
   account_with_key(4);
   const Outcome outcome = buy();
   EXPECT_FALSE(outcome.succeeded);
   EXPECT_EQ(outcome.text, texts::kOnsKeySignedOnChain);
-  EXPECT_TRUE(posted().empty());
+  EXPECT_TRUE(name_posts().empty());
   EXPECT_FALSE(load_wallet_cache("Principal").known_used_wots_pubkeys.contains(key(5)));
 }
 
@@ -369,13 +342,13 @@ TEST_F(OnsNamesTest, ADamagedSeedStopsThePurchase) {
   const Outcome outcome = buy();
   EXPECT_FALSE(outcome.succeeded);
   EXPECT_EQ(outcome.text, "❌ Graine maîtresse invalide");
-  EXPECT_TRUE(posted().empty());
+  EXPECT_TRUE(name_posts().empty());
 }
 
-class OnsCheckTest : public testing::TempDataDirTest {
+class OnsCheckTest : public orbanite::testing::TempDataDirTest {
  protected:
-  void SetUp() override { testing::use_fake_remote(remote); }
-  testing::FakeRemote remote;
+  void SetUp() override { orbanite::testing::use_fake_remote(remote); }
+  orbanite::testing::FakeRemote remote;
 };
 
 TEST_F(OnsCheckTest, TheCheckTellsFreeMineTakenAndUnknown) {
