@@ -78,10 +78,17 @@ void cancel_wallet_deletion(WalletApp& app) {
 
 void remove_wallet(WalletApp& app, const std::string& name) {
   app.deletion_armed.reset();
-  const Result<std::string> removed = delete_wallet(name);
-  app.status_line = removed.ok()
-                        ? std::string(texts::kPickerDeletedBefore) + name + std::string(texts::kPickerDeletedAfter)
-                        : removed.error();
+  const Result<WalletDeletion> removed = delete_wallet(name);
+  if (!removed) {
+    app.status_line = removed.error();
+  } else {
+    app.status_line = std::string(texts::kPickerDeletedBefore) + name + std::string(texts::kPickerDeletedAfter);
+    if (!removed->kept_swap_secrets.empty()) {
+      app.status_line += texts::kPickerSecretsKeptBefore;
+      app.status_line += removed->kept_swap_secrets;
+      app.status_line += texts::kPickerSecretsKeptAfter;
+    }
+  }
   reload_wallet_names(app);
 }
 

@@ -29,6 +29,9 @@ inline constexpr std::string_view kPickerOpenPrefix = "🔓 Ouvrir : ";
 inline constexpr std::string_view kPickerDelete = "🗑";
 inline constexpr std::string_view kPickerDeletedBefore = "🗑 Portefeuille '";
 inline constexpr std::string_view kPickerDeletedAfter = "' supprimé.";
+inline constexpr std::string_view kPickerSecretsKeptBefore = " Ses secrets de swap sont conservés dans ";
+inline constexpr std::string_view kPickerSecretsKeptAfter =
+    " : restauré sous ce nom, il pourra encore réclamer un swap en cours.";
 // The second click that deletes: "⚠ Supprimer '{}' ?" names the wallet.
 inline constexpr std::string_view kPickerConfirmBefore = "⚠ Supprimer '";
 inline constexpr std::string_view kPickerConfirmAfter = "' ?";

@@ -191,6 +191,18 @@ TEST_F(EntryTest, DeletingAWalletTakesASecondClickAndShowsWhatTheDeletionReporte
   EXPECT_TRUE(app.wallet_names.empty());  // the vault itself went, so the list is read again without it
 }
 
+// The swap secrets that outlive the wallet are named on the picker.
+TEST_F(EntryTest, TheSwapSecretsKeptByADeletionAreNamed) {
+  data_dir.put_wallet_file("Voyage.vault", "x");
+  data_dir.put_wallet_file("Voyage_swap_secrets.json",
+                           R"({"9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08":"00ff"})");
+  remove_wallet(app, "Voyage");
+  EXPECT_EQ(app.status_line,
+            "🗑 Portefeuille 'Voyage' supprimé. Ses secrets de swap sont conservés dans Voyage_swap_secrets.json : "
+            "restauré sous ce nom, il pourra encore réclamer un swap en cours.");
+  EXPECT_TRUE(std::filesystem::exists(data_dir.wallet_folder() / "Voyage_swap_secrets.json"));
+}
+
 TEST_F(EntryTest, RevealPassesEvenAnEmptyPassword) {
   submit_reveal(app);
   EXPECT_EQ(app.status_line, "Vérification en cours...");

@@ -220,7 +220,8 @@ TEST_F(WalletListTest, DeleteRemovesTheFilesOfThatWalletOnly) {
 
   auto deleted = delete_wallet("Épargne");
   ASSERT_TRUE(deleted.ok()) << deleted.error();
-  EXPECT_EQ(*deleted, "Le portefeuille 'Épargne' a été supprimé.");
+  EXPECT_EQ(deleted->text, "Le portefeuille 'Épargne' a été supprimé.");
+  EXPECT_EQ(deleted->kept_swap_secrets, "");
   for (const auto& file : own) EXPECT_FALSE(fs::exists(data_dir_.wallet_folder() / file)) << file;
   EXPECT_EQ(data_dir_.wallet_file("Épargne2.vault"), "voisin");
   EXPECT_EQ(data_dir_.wallet_file("active_swaps_cache.json"), "[]");
@@ -228,15 +229,12 @@ TEST_F(WalletListTest, DeleteRemovesTheFilesOfThatWalletOnly) {
   // Again, with nothing left: the same text.
   auto again = delete_wallet("Épargne");
   ASSERT_TRUE(again.ok());
-  EXPECT_EQ(*again, "Le portefeuille 'Épargne' a été supprimé.");
+  EXPECT_EQ(again->text, "Le portefeuille 'Épargne' a été supprimé.");
 }
 
 // A swap secret is the only claim on what its swap pays: the file that may
-// hold one outlives the wallet, and the text says where it is.
+// hold one outlives the wallet, and the result names it.
 TEST_F(WalletListTest, DeleteKeepsASwapSecretsFileThatMayHoldASecret) {
-  const std::string kept_text =
-      "Le portefeuille 'Achat' a été supprimé. Ses secrets de swap sont conservés dans Achat_swap_secrets.json : "
-      "restauré sous ce nom, il pourra encore réclamer un swap en cours.";
   const struct {
     std::string contents;
     bool kept;
@@ -253,7 +251,8 @@ TEST_F(WalletListTest, DeleteKeepsASwapSecretsFileThatMayHoldASecret) {
     ASSERT_TRUE(deleted.ok()) << deleted.error();
     EXPECT_FALSE(fs::exists(data_dir_.wallet_folder() / "Achat.vault"));
     EXPECT_EQ(fs::exists(data_dir_.wallet_folder() / "Achat_swap_secrets.json"), c.kept);
-    EXPECT_EQ(*deleted, c.kept ? kept_text : "Le portefeuille 'Achat' a été supprimé.");
+    EXPECT_EQ(deleted->text, "Le portefeuille 'Achat' a été supprimé.");
+    EXPECT_EQ(deleted->kept_swap_secrets, c.kept ? "Achat_swap_secrets.json" : "");
     if (c.kept) {
       EXPECT_EQ(data_dir_.wallet_file("Achat_swap_secrets.json"), c.contents);
     }

@@ -108,7 +108,7 @@ std::vector<std::string> list_wallets() {
   return names;
 }
 
-Result<std::string> delete_wallet(std::string_view wallet) {
+Result<WalletDeletion> delete_wallet(std::string_view wallet) {
   if (auto checked = check_wallet_name(wallet); !checked) return fail(checked.error());
   auto folder = wallet_folder();
   if (!folder) return fail("Impossible d'accéder au dossier système.");
@@ -120,8 +120,6 @@ Result<std::string> delete_wallet(std::string_view wallet) {
     const std::string file_name = std::string(wallet) + std::string(suffix);
     const fs::path path = *folder / file_name;
     if (!exists_no_follow(path)) continue;
-    // A swap secret is the only claim on the ORBA its swap pays for: the
-    // wallet restored under this name can still claim with it.
     if (suffix == kSwapSecretsSuffix && may_hold_swap_secrets(path)) {
       kept = file_name;
       continue;
@@ -136,12 +134,7 @@ Result<std::string> delete_wallet(std::string_view wallet) {
     return fail("❌ Le portefeuille '" + std::string(wallet) + "' n'a pas pu être entièrement supprimé : " +
                 left_over);
   }
-  std::string done = "Le portefeuille '" + std::string(wallet) + "' a été supprimé.";
-  if (!kept.empty()) {
-    done += " Ses secrets de swap sont conservés dans " + kept +
-            " : restauré sous ce nom, il pourra encore réclamer un swap en cours.";
-  }
-  return done;
+  return WalletDeletion{"Le portefeuille '" + std::string(wallet) + "' a été supprimé.", std::move(kept)};
 }
 
 }  // namespace orbanite

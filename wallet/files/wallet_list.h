@@ -33,11 +33,16 @@ void tidy_wallet_folder();
 // "{}.cache", "{}_chain.json", "{}_swap_secrets.json" and the name-service
 // requests it signed, "{}_ons_requests.json"), and the stale
 // temporary files of the folder, which may be copies of them. A swap-secrets
-// file that may hold a secret is kept, and the text says so. Gives
-// "Le portefeuille '{}' a été supprimé." when none is left, or a failure
-// naming each file that could not be removed, with its system error.
-// Fails with "Impossible d'accéder au dossier système." without a data
-// directory, and refuses a name check_wallet_name refuses.
-Result<std::string> delete_wallet(std::string_view wallet);
+// file that may hold a secret is kept: a swap secret is the only claim on
+// what its swap pays, and the wallet restored under this name can still use
+// it. Gives "Le portefeuille '{}' a été supprimé." when nothing else is
+// left, or a failure naming each file that could not be removed, with its
+// system error. Fails with "Impossible d'accéder au dossier système."
+// without a data directory, and refuses a name check_wallet_name refuses.
+struct WalletDeletion {
+  std::string text;
+  std::string kept_swap_secrets;  // the file name of the swap secrets kept; empty when none
+};
+Result<WalletDeletion> delete_wallet(std::string_view wallet);
 
 }  // namespace orbanite
