@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "bench/bench_fixtures.h"
 #include "operations/pipeline/spend_recipes.h"
 #include "operations/transfer/transfer_build.h"
 #include "primitives/common/encoding.h"
@@ -26,12 +27,7 @@ struct Fixture {
 
   Fixture() {
     for (int i = 0; i < 4; ++i) {
-      lattice::LweVector blinding(lattice::kLweDimension);
-      for (std::uint64_t& word : blinding) word = random_u64();
-      Expected<TransactionOutput, SealFailure> sealed =
-          seal_value_output(Amount::from_units(kCoin), blinding, own.public_key, "pq_orba_");
-      coins.push_back({{sealed->kyber_capsule, sealed->lattice_commitment.t_vector, Amount::from_units(kCoin), 0},
-                       std::move(blinding)});
+      coins.push_back(bench_fixtures::sealed_coin(Amount::from_units(kCoin), own.public_key));
     }
   }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_fixtures.h"
 #include "operations/memo/memo.h"
 #include "primitives/lattice/lattice.h"
 #include "tests/support/fake_remote.h"
@@ -34,16 +35,7 @@ struct Bench {
 Bench& bench() {
   static Bench* const instance = [] {
     auto* b = new Bench;
-    std::string pattern = (fs::temp_directory_path() / "orbanite-memo-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    b->root = pattern;
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(bench().root, ignored);
-    });
-    setenv("XDG_DATA_HOME", (b->root / "data").c_str(), 1);
-    fs::create_directories(b->root / "data" / "orbanite_wallet");
-    (void)set_active_wallet("Principal");
+    b->root = bench_fixtures::make_bench_data_folder("memo");
     b->keys.master_seed_hex = std::string(128, '3');
     b->remote = std::make_unique<testing::FakeRemote>();
     testing::use_fake_remote(*b->remote, std::chrono::milliseconds(5000));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_fixtures.h"
 #include "operations/ons/ons_names.h"
 #include "primitives/common/encoding.h"
 #include "tests/support/fake_remote.h"
@@ -36,17 +37,8 @@ struct Bench {
 Bench& bench() {
   static Bench* const instance = [] {
     auto* b = new Bench;
-    std::string pattern = (fs::temp_directory_path() / "orbanite-ons-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    b->root = pattern;
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(bench().root, ignored);
-    });
-    setenv("XDG_DATA_HOME", (b->root / "data").c_str(), 1);
+    b->root = bench_fixtures::make_bench_data_folder("ons");
     b->wallet_folder = b->root / "data" / "orbanite_wallet";
-    fs::create_directories(b->wallet_folder);
-    (void)set_active_wallet("Principal");
     b->keys.master_seed_hex = std::string(128, '7');
     b->seed = std::move(*hex_decode_secret(b->keys.master_seed_hex));
     b->authorised_key = wots_keygen_from_seed(b->seed.view().first(32), kAuthorisedIndex).public_key;

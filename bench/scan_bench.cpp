@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_fixtures.h"
 #include "primitives/common/encoding.h"
 #include "primitives/json/reader.h"
 #include "primitives/json/writer.h"
@@ -124,16 +125,7 @@ std::string make_block(std::uint64_t height, const Bytes& mine, const Bytes& oth
 Bench& bench() {
   static Bench* const instance = [] {
     auto* b = new Bench;
-    std::string pattern = (fs::temp_directory_path() / "orbanite-scan-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    b->root = pattern;
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(bench().root, ignored);
-    });
-    setenv("XDG_DATA_HOME", (b->root / "data").c_str(), 1);
-    fs::create_directories(b->root / "data" / "orbanite_wallet");
-    (void)set_active_wallet("Principal");
+    b->root = bench_fixtures::make_bench_data_folder("scan");
     b->chain_path = b->root / "data" / "orbanite_wallet" / "Principal_chain.json";
     b->secret_key = std::move(*hex_decode_secret(b->keys.kyber_secret_hex));
 

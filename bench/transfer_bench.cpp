@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "bench/bench_fixtures.h"
 #include "operations/pipeline/output_memo.h"
 #include "operations/pipeline/spend_recipes.h"
 #include "operations/transfer/transfer_build.h"
@@ -37,12 +38,8 @@ struct Fixture {
     const std::uint64_t total = kAmount + kFee + kChange;
     const std::uint64_t quarter = total / 4;
     for (std::uint64_t amount : {quarter, quarter, quarter, total - 3 * quarter}) {
-      lattice::LweVector blinding(lattice::kLweDimension);
-      for (std::uint64_t& word : blinding) word = random_u64();
-      Expected<TransactionOutput, SealFailure> sealed =
-          seal_value_output(Amount::from_units(amount), blinding, own.public_key, "pq_orba_");
-      coins.push_back({{sealed->kyber_capsule, sealed->lattice_commitment.t_vector, Amount::from_units(amount), 0},
-                       std::move(blinding)});
+      auto [output, blinding] = bench_fixtures::sealed_coin(Amount::from_units(amount), own.public_key);
+      coins.push_back({std::move(output), std::move(blinding)});
     }
   }
 

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_fixtures.h"
 #include "operations/dex/watchtower.h"
 #include "primitives/common/encoding.h"
 #include "primitives/common/hash.h"
@@ -56,17 +57,8 @@ struct Bench {
 Bench& bench() {
   static Bench* const instance = [] {
     auto* b = new Bench;
-    std::string pattern = (fs::temp_directory_path() / "orbanite-watchtower-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    b->root = pattern;
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(bench().root, ignored);
-    });
-    setenv("XDG_DATA_HOME", (b->root / "data").c_str(), 1);
+    b->root = bench_fixtures::make_bench_data_folder("watchtower");
     b->wallet_folder = b->root / "data" / "orbanite_wallet";
-    fs::create_directories(b->wallet_folder);
-    (void)set_active_wallet("Principal");
     for (std::size_t i = 0; i < kSwaps; ++i) {
       Bytes secret(32, 0);
       for (std::size_t k = 0; k < 8; ++k) secret[k] = static_cast<std::uint8_t>(i >> (8 * (k % 2)));
@@ -219,7 +211,10 @@ void BM_ForgetOneOfAThousand(benchmark::State& state) {
   std::size_t at = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (write_file_atomically(path, std::string_view(list))) state.SkipWithError("no cache file");
+    if (!write_file_atomically(path, std::string_view(list))) {
+      state.SkipWithError("no cache file");
+      break;
+    }
     state.ResumeTiming();
     forget_active_swap(b.swap_keys[at++ % kSwaps].hash);
   }
