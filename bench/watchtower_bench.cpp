@@ -24,6 +24,7 @@
 
 #include "bench/bench_fixtures.h"
 #include "operations/dex/watchtower.h"
+#include "operations/pipeline/marker_address.h"
 #include "primitives/common/encoding.h"
 #include "primitives/common/hash.h"
 #include "tests/support/fake_remote.h"
@@ -185,8 +186,8 @@ void BM_PassBuyerClaims(benchmark::State& state) {
           block.height = i + 1;
           block.timestamp = 1'700'000'000 + static_cast<std::int64_t>(i);
           block.transaction = testing::transfer(
-              {testing::value_output(key, ops::kHtlcAddressPrefix, 1'000'000'000, testing::OutputSize::Compact),
-               testing::value_output(key, ops::kHtlcAddressPrefix, 500'000'000, testing::OutputSize::Compact)});
+              {testing::value_output(key, ops::kHtlcPrefix, 1'000'000'000, testing::OutputSize::Compact),
+               testing::value_output(key, ops::kHtlcPrefix, 500'000'000, testing::OutputSize::Compact)});
           block.transaction.tx_type = HTLCLock{b.swap_keys[i].hash, 999'999};
           blocks.push_back(std::move(block));
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "operations/btc_payment/btc_address.h"
 #include "primitives/common/encoding.h"
 #include "primitives/precondition.h"
 
@@ -118,9 +119,7 @@ Bytes p2wpkh_script_code(ByteView key_hash) {
 
 Bytes p2wpkh_output_script(ByteView key_hash) {
   require(key_hash.size() == 20, "a P2WPKH key hash is 20 bytes");
-  Bytes script = {0x00, 0x14};
-  put_bytes(script, key_hash);
-  return script;
+  return witness_output_script(0, key_hash);
 }
 
 Bip143Midstate bip143_midstate(const BtcTransaction& tx) {

@@ -6,6 +6,7 @@
 
 #include "operations/btc_payment/btc_address.h"
 #include "operations/btc_payment/btc_payment_texts.h"
+#include "wallet/vault/derive_wallet.h"
 #include "operations/btc_payment/btc_signing.h"
 #include "operations/btc_payment/btc_transaction.h"
 #include "operations/common/node_endpoints.h"
@@ -38,7 +39,7 @@ Result<OwnKey> derive_own_key(const SecretString& master_seed_hex) {
   auto seed = hex_decode_secret(master_seed_hex.view());
   if (!seed) return fail(std::string(texts::kInvalidSeed));
   // A seed outside BIP32's 16 to 64 bytes is no wallet's: refused, not fatal.
-  auto key = bitcoin::derive_path(*seed, kBtcKeyPath);
+  auto key = bitcoin::derive_path(*seed, vault::kBitcoinKeyPath);
   if (!key) return fail(std::string(texts::kInvalidSeed));
   const auto public_key = bitcoin::compressed_public_key(key->private_key);
   require(public_key.has_value(), "a derived BIP32 key has a public key");

@@ -13,7 +13,6 @@
 
 namespace orbanite::ops {
 
-inline constexpr std::string_view kBtcKeyPath = "m/84'/1'/0'/0/0";
 // The smallest fee, paid by every transaction of up to 500 virtual bytes;
 // larger ones pay 1 satoshi per virtual byte of the signed transaction.
 inline constexpr std::uint64_t kBtcMinimumFeeSats = 500;

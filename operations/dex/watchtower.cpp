@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "operations/common/node_endpoints.h"
+#include "operations/pipeline/marker_address.h"
 #include "operations/dex/dex_tasks.h"
 #include "operations/dex/watchtower_texts.h"
 #include "primitives/common/encoding.h"
@@ -249,7 +250,7 @@ std::vector<SwapContract> merge_swaps(const std::vector<SwapContract>& cached,
 Transaction htlc_claim_transaction(const SwapContract& swap, std::string_view secret) {
   TransactionOutput output;
   output.stealth_address = swap.buyer_orba_address;
-  output.kyber_capsule = std::string(kHtlcClaimMarker);
+  output.kyber_capsule = std::string(kHtlcClaimMarker.text);
   output.aes_vault = std::to_string(swap.orba_amount_flames);
   const lattice::LweVector zero_blinding(lattice::kLweDimension, 0);
   output.lattice_commitment.t_vector = lattice::lwe_commit(swap.orba_amount_flames, zero_blinding);
@@ -298,7 +299,7 @@ std::uint64_t flames_locked_to_wallet(const ChainView& view, std::string_view ht
     if (htlc_lock_hash(entry) != htlc_hash) return;
     std::uint64_t sum = 0;
     for (const OutputView& output : entry.outputs()) {
-      if (!output.stealth_address.starts_with(kHtlcAddressPrefix)) continue;
+      if (!output.stealth_address.starts_with(kHtlcPrefix)) continue;
       auto payload = open_sealed_output(output.kyber_capsule, output.aes_vault, secret_key);
       if (!payload) continue;
       const auto amount = payload_amount(*payload);

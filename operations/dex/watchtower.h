@@ -28,9 +28,6 @@
 
 namespace orbanite::ops {
 
-inline constexpr std::string_view kHtlcAddressPrefix = "htlc_orba_";
-inline constexpr std::string_view kHtlcClaimMarker = "HTLC_CLAIM";
-
 // The pass. Reads btc_address, orba_address and kyber_secret_hex of `keys`,
 // and the current wallet's name once, when it starts. Sends its messages in
 // the order of the events (waiting while the channel is full; a closed

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "operations/ons/ons_texts.h"
+#include "operations/pipeline/spend_recipes.h"
 #include "primitives/common/encoding.h"
 #include "primitives/json/reader.h"
 #include "primitives/records/transaction.h"
@@ -174,8 +175,7 @@ Outcome buy_domain_task(DomainPurchase purchase) {
 
   request.next_pubkey = next->keypair.public_key;
   const Sha512Digest digest = l2_record_digest(request);
-  request.signature =
-      WotsSignature{wots_sign(signing->keypair.secret_chains, signing->keypair.pepper, digest)}.to_json();
+  request.signature = sign_digest(signing->keypair, digest).to_json();
   // Recorded before it leaves: a later purchase then knows what this key signed.
   if (auto recorded = record_signed_ons_request(wallet.wallet, request); !recorded)
     return Outcome::failure(recorded.error(), next_index);

@@ -8,9 +8,6 @@
 
 namespace orbanite::ops {
 
-// The node path that lists decoys (at most 63 of them enter a ring).
-inline constexpr std::string_view kDecoysPath = "/get_decoys/63";
-
 // 64 lowercase hex digits (the pepper), "_", 128 lowercase hex digits (the
 // key digest): the only form a WOTS public-key text has.
 bool is_wots_public_key_text(std::string_view text);

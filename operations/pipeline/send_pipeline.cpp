@@ -69,7 +69,7 @@ Result<ChainState> chain_state(std::string_view wallet) {
 
 Result<CoinSelection> select_coins(const ChainState& chain, std::string_view orba_address, ByteView kyber_secret_key,
                                    ScanFilter filter, Amount target, WalletCache& cache, bool& changed) {
-  const TextSet spent = cache.known_spent_key_images;
+  const TextSet& spent = cache.known_spent_key_images;  // the scan adds payloads, never spends
   CoinSelection selection;
   bool reached = false;
   std::optional<std::string> failure;
@@ -143,7 +143,7 @@ std::vector<std::string> fetch_decoys() {
 
 Result<BurnedKey> take_signing_key(SpendStart& start, const SpendingWallet& wallet) {
   auto seed = hex_decode_secret(wallet.master_seed_hex.view());
-  if (!seed || seed->size() < 32) return fail("❌ Graine maîtresse invalide");
+  if (!seed) return fail("❌ Graine maîtresse invalide");  // the cursor refuses a short one
   // The cursor starts at the held index and passes over every key the cache
   // has seen used, the chain's newer entries included (absorbed above).
   return start.lock.burn_next_key(*seed, wallet.held_wots_index, start.cache);

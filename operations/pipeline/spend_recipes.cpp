@@ -6,7 +6,6 @@
 #include "operations/pipeline/marker_address.h"
 #include "operations/pipeline/output_memo.h"
 #include "operations/pipeline/pipeline_texts.h"
-#include "operations/pipeline/worker_group.h"
 #include "primitives/aead/aes_gcm.h"
 #include "primitives/common/encoding.h"
 #include "primitives/common/random.h"
@@ -189,16 +188,6 @@ TransactionInput sign_input(const WotsKeypair& signer, const Sha512Digest& diges
   input.commitment.t_vector = coin.commitment;
   input.source_height = coin.source_height;
   return input;
-}
-
-std::vector<TransactionInput> sign_inputs(const WotsKeypair& signer, const Sha512Digest& digest, const Ring& ring,
-                                          std::span<const SpendableOutput> coins, ByteView kyber_secret_key,
-                                          unsigned threads) {
-  std::vector<TransactionInput> inputs(coins.size());
-  parallel_for_index(coins.size(), threads, [&](std::size_t i) {
-    inputs[i] = sign_input(signer, digest, ring, coins[i], kyber_secret_key);
-  });
-  return inputs;
 }
 
 WotsSignature sign_digest(const WotsKeypair& signer, const Sha512Digest& digest) {

@@ -114,13 +114,6 @@ Ring assemble_ring(std::string_view signer_key, std::span<const std::string> dec
 TransactionInput sign_input(const WotsKeypair& signer, const Sha512Digest& digest, const Ring& ring,
                             const SpendableOutput& coin, ByteView kyber_secret_key);
 
-// One input per coin, in selection order: the ring signature of the digest
-// over `ring` with the coin's key image (its capsule text, then the wallet's
-// Kyber secret key), a copy of its commitment, and its source height. The
-// signer's public key must sit at ring.signer_position (precondition).
-std::vector<TransactionInput> sign_inputs(const WotsKeypair& signer, const Sha512Digest& digest, const Ring& ring,
-                                          std::span<const SpendableOutput> coins, ByteView kyber_secret_key,
-                                          unsigned threads = 0);
 
 // The transaction's own WOTS signature of the digest.
 WotsSignature sign_digest(const WotsKeypair& signer, const Sha512Digest& digest);
