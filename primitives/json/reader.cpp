@@ -59,7 +59,6 @@ std::string describe_value(const Value& value) {
 
 namespace {
 
-inline bool is_whitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
 // Eight ASCII digits in a little-endian word, and their value.
 inline bool eight_digits(std::uint64_t chunk) {

@@ -104,7 +104,7 @@ Result<SwapSecrets> read_swap_secrets(std::string_view text) {
   SwapSecrets secrets;
   for (auto& [hash, secret] : read.value()) {
     secrets.insert_or_assign(hash, SecretString(secret));
-    secure_wipe(secret.data(), secret.size());
+    secure_wipe(secret);
   }
   return secrets;
 }

@@ -16,11 +16,6 @@
 namespace orbanite {
 namespace {
 
-std::uint64_t member_u64(const json::Value& value, std::string_view name) {
-  const json::Value* member = value.find(name);
-  return member ? member->get_u64().value_or(0) : 0;
-}
-
 // Entries of a download, parsed over the cores when there are many.
 std::vector<BlockEntry> entries_from(std::vector<json::Value> values) {
   std::vector<std::optional<BlockEntry>> built(values.size());
@@ -47,8 +42,8 @@ Result<ChainView> sync_chain_view(std::string_view wallet) {
   if (!info) return fail(info.error());
   json::Value remote;
   if (auto parsed = json::parse(*info)) remote = std::move(parsed).value();
-  const std::uint64_t remote_l1 = member_u64(remote, "blocks");
-  const std::uint64_t remote_l2 = member_u64(remote, "l2_blocks");
+  const std::uint64_t remote_l1 = read_entry_u64(remote, "blocks");
+  const std::uint64_t remote_l2 = read_entry_u64(remote, "l2_blocks");
 
   BlockCache& cache = BLOCK_CACHE();
   std::lock_guard sync(cache.sync_lock);
@@ -119,7 +114,7 @@ Result<std::uint64_t> fetch_chain_height() {
   if (!info) return fail(info.error());
   auto parsed = json::parse(*info);
   if (!parsed) return fail("err");
-  return member_u64(*parsed, "blocks");
+  return read_entry_u64(*parsed, "blocks");
 }
 
 Result<ChainView> chain_view_from_file(std::string_view wallet) {

@@ -7,7 +7,6 @@
 namespace orbanite {
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // A record member of an object or of the array form, by its place in the
 // member table. Only called on values the record reader accepted.
@@ -22,7 +21,7 @@ constexpr std::size_t kOutputsIndex = 2;  // tx_type, inputs, outputs, ...
 }  // namespace
 
 bool has_address_prefix(std::string_view stealth_address) {
-  return starts_with(stealth_address, kL1AddressPrefix) || starts_with(stealth_address, kL2AddressPrefix);
+  return stealth_address.starts_with(kL1AddressPrefix) || stealth_address.starts_with(kL2AddressPrefix);
 }
 
 std::uint64_t read_entry_u64(const json::Value& entry, std::string_view name) {

@@ -22,7 +22,7 @@ Result<SwapSecrets> read_existing(const std::filesystem::path& path) {
   }
   std::string& text = read.value();
   auto secrets = read_swap_secrets(text);
-  secure_wipe(text.data(), text.size());
+  secure_wipe(text);
   if (!secrets) return fail(std::string(kNotSecretsFile) + secrets.error());
   return secrets;
 }
@@ -43,7 +43,7 @@ Result<void> save_swap_secrets(const std::filesystem::path& path, SwapSecrets& s
   }
   std::string text = write_swap_secrets(merged);
   const FileStatus written = write_file_atomically(path, text, kPrivateFileMode);
-  secure_wipe(text.data(), text.size());
+  secure_wipe(text);
   if (!written) return fail(os_error_text(written.error()));
   secrets = std::move(merged);
   return {};

@@ -19,16 +19,14 @@ namespace {
 
 constexpr double kFlamesPerOrba = 1e9;
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 SecretBytes secret_key_of(const WalletKeys& keys) {
   auto key = hex_decode_secret(keys.kyber_secret_hex);
   return key ? std::move(*key) : SecretBytes();
 }
 
 bool coinbase_like(const OutputView& output) {
-  return starts_with(output.stealth_address, "COINBASE_") || starts_with(output.stealth_address, "JACKPOT_") ||
-         starts_with(output.kyber_capsule, "MICRO_COINBASE_");
+  return output.stealth_address.starts_with("COINBASE_") || output.stealth_address.starts_with("JACKPOT_") ||
+         output.kyber_capsule.starts_with("MICRO_COINBASE_");
 }
 
 // Held back until 3 confirmations, unless the entry is at height 0.
@@ -72,7 +70,7 @@ WalletBalances balances_from_chain(std::string_view wallet, const ChainView& vie
   WalletCache& cache = pass.cache;
   bool& changed = pass.changed;
   absorb_block_spends(view, cache, changed);
-  const TextSet spent = cache.known_spent_key_images;
+  const TextSet& spent = cache.known_spent_key_images;  // the scan adds payloads, never spends
   const ClearForms clear(keys.orba_address);
   WalletBalances sums;
   scan_wallet_outputs(view, secret_key, cache, changed,
@@ -82,10 +80,10 @@ WalletBalances balances_from_chain(std::string_view wallet, const ChainView& vie
                         if (clear.match(output.stealth_address)) {
                           sum = &sums.l1_flames;
                           amount = parse_amount_text(output.aes_vault);
-                        } else if (starts_with(output.stealth_address, kL1AddressPrefix)) {
+                        } else if (output.stealth_address.starts_with(kL1AddressPrefix)) {
                           sum = &sums.l1_flames;
                           if (payload) amount = payload_amount(*payload);
-                        } else if (starts_with(output.stealth_address, kL2AddressPrefix)) {
+                        } else if (output.stealth_address.starts_with(kL2AddressPrefix)) {
                           sum = &sums.l2_flames;
                           if (payload) amount = payload_amount(*payload);
                         }
@@ -116,12 +114,12 @@ std::vector<InboxItem> inbox_from_chain(std::string_view wallet, const ChainView
                         if (second_bar == std::string_view::npos) return;
                         const std::string_view memo = text.substr(second_bar + 1);
                         std::string_view kind;
-                        if (starts_with(memo, "MSG:")) kind = "MSG";
-                        else if (starts_with(memo, "POE:")) kind = "POE";
+                        if (memo.starts_with("MSG:")) kind = "MSG";
+                        else if (memo.starts_with("POE:")) kind = "POE";
                         else return;
                         items.push_back(InboxItem{
                             block_label_text(entry.is_l2(), entry.micro_index(), entry.height()),
-                            starts_with(output.stealth_address, kL2AddressPrefix) ? "L2" : "L1",
+                            output.stealth_address.starts_with(kL2AddressPrefix) ? "L2" : "L1",
                             std::string(kind), std::string(memo.substr(4)), block_date_text(entry.timestamp()),
                             entry.timestamp()});
                       });
@@ -138,7 +136,7 @@ std::vector<HistoryEntry> history_from_blocks(std::string_view wallet, const Cha
   WalletCache& cache = pass.cache;
   bool& changed = pass.changed;
   absorb_block_spends(view, cache, changed);
-  const TextSet spent = cache.known_spent_key_images;
+  const TextSet& spent = cache.known_spent_key_images;  // the scan adds payloads, never spends
   const ClearForms clear(keys.orba_address);
   // Lines in the order they were first made; the grouping leaves the order
   // of equal timestamps open.
@@ -151,14 +149,14 @@ std::vector<HistoryEntry> history_from_blocks(std::string_view wallet, const Cha
                         std::string_view kind;
                         if (clear.match(output.stealth_address)) {
                           amount = parse_amount_text(output.aes_vault);
-                          if (starts_with(output.stealth_address, "JACKPOT")) kind = "Jackpot gagné ! 🎰";
+                          if (output.stealth_address.starts_with("JACKPOT")) kind = "Jackpot gagné ! 🎰";
                           else if (output.stealth_address == clear.bare) kind = "Swap Atomique Réclamé ⚡";
-                          else if (starts_with(output.kyber_capsule, "SHARE_")) kind = "Part de minage (P2Pool) ⛏";
+                          else if (output.kyber_capsule.starts_with("SHARE_")) kind = "Part de minage (P2Pool) ⛏";
                           else kind = "Récompense bloc + Frais ⛏";
                         } else if (has_address_prefix(output.stealth_address)) {
                           if (payload) amount = payload_amount(*payload);
                           if (entry.micro_coinbase()) kind = "Frais Séquenceur ⚡";
-                          else if (starts_with(output.stealth_address, kL2AddressPrefix) && !entry.is_l2())
+                          else if (output.stealth_address.starts_with(kL2AddressPrefix) && !entry.is_l2())
                             kind = "Dépôt (Bridge L1 ➡ L2) 🌉";
                           else kind = "Transfert";
                         }
@@ -167,7 +165,7 @@ std::vector<HistoryEntry> history_from_blocks(std::string_view wallet, const Cha
                         if (!(orba > 0.0)) return;
                         const bool is_spent = spent.contains(output_key_image(output.kyber_capsule, secret_key));
                         const std::string network =
-                            starts_with(output.stealth_address, kL2AddressPrefix) ? "L2" : "L1";
+                            output.stealth_address.starts_with(kL2AddressPrefix) ? "L2" : "L1";
                         std::string block_text = block_label_text(entry.is_l2(), entry.micro_index(), entry.height());
                         std::string label = std::string(kind) + (is_spent ? " (Dépensé)" : " (Disponible)");
                         std::string key = network + "_" + block_text + "_" + label;

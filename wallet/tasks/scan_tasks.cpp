@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "primitives/common/amount.h"
 #include "primitives/json/reader.h"
 #include "wallet/chain/block_cache.h"
 #include "wallet/chain/output_open.h"
@@ -58,13 +59,6 @@ std::optional<double> parse_decimal_text(std::string_view text) {
   return number;
 }
 
-// A number truncated to u64, saturating: negative and not-a-number give 0.
-std::uint64_t saturate_u64(double number) {
-  if (!(number > 0)) return 0;
-  if (number >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(number);
-}
-
 std::uint64_t last_price_sats_of(const json::Value& value) {
   switch (value.kind()) {
     case json::Kind::Unsigned:
@@ -72,7 +66,7 @@ std::uint64_t last_price_sats_of(const json::Value& value) {
     case json::Kind::Signed:
       return 0;
     case json::Kind::Double:
-      return saturate_u64(value.double_number());
+      return saturating_u64(value.double_number());
     case json::Kind::String:
       return parse_amount_text(value.text()).value_or(0);
     default:
