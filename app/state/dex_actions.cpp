@@ -199,7 +199,7 @@ std::string swap_orba_text(std::uint64_t flames) {
 }
 
 std::string usd_in_brackets(double usd) {
-  return std::string(texts::kUsdBefore) + format_decimal_fixed(usd, 2) + std::string(texts::kUsdAfter);
+  return std::string(texts::kUsdInBracketsBefore) + format_decimal_fixed(usd, 2) + std::string(texts::kUsdInBracketsAfter);
 }
 
 std::string order_orba_text(std::uint64_t flames) {

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "app/state/jobs.h"
+#include "app/state/spending_wallet.h"
 #include "app/texts/name_registry_texts.h"
 #include "operations/ons/ons_names.h"
 #include "primitives/common/amount.h"
-#include "wallet/files/active_wallet.h"
 
 namespace orbanite::app {
 namespace {
@@ -118,14 +118,8 @@ void submit_domain_purchase(WalletApp& app, const GuiContext& gui) {
     app.status_line = std::string(texts::kNamesInvalidDomain);
     return;
   }
-  const WalletKeys& keys = *session.wallet_keys;
-  std::string wallet = get_active_wallet();
-  KeyCursorHandle cursor = key_cursor(app, wallet);
   ops::DomainPurchase purchase{session.domain_input, ons_record_data(app), fee_flames(session.domain_amount),
-                               ops::SpendingWallet{std::move(wallet), keys.orba_address,
-                                                   SecretString(keys.master_seed_hex),
-                                                   SecretString(keys.kyber_secret_hex), keys.wots_index,
-                                                   std::move(cursor)}};
+                               *spending_wallet(app)};
   // Jobs are copyable; the keys inside are not, so the job shares them.
   auto shared = std::make_shared<ops::DomainPurchase>(std::move(purchase));
   if (start_operation(app, JobSlot::kOnsPurchase, gui,

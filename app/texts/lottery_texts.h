@@ -3,13 +3,12 @@
 
 #include <string_view>
 
+// " ORBA" and "≈ $ {:.2} USD" are the dashboard's figures.
+#include "app/texts/funds_texts.h"
+
 namespace orbanite::app::texts {
 
 inline constexpr std::string_view kJackpotLabel = "JACKPOT ACTUEL";
-inline constexpr std::string_view kOrbaSuffix = " ORBA";
-// "≈ $ {:.2} USD"
-inline constexpr std::string_view kUsdBefore = "≈ $ ";
-inline constexpr std::string_view kUsdAfter = " USD";
 // "⏳ Prochain tirage dans : {} blocs (~{} min)"
 inline constexpr std::string_view kCountdownBefore = "⏳ Prochain tirage dans : ";
 inline constexpr std::string_view kCountdownMiddle = " blocs (~";

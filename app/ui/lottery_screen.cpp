@@ -16,8 +16,8 @@ void lottery_panel(WalletApp& app, const Style& style, const GuiContext& gui) {
   const double jackpot_orba = amount_to_coins(jackpot, CoinUnit::kFlames);
   text(texts::kJackpotLabel, kGrey, style.font(14));
   text(format_amount_fixed(jackpot, CoinUnit::kFlames, 9) + std::string(texts::kOrbaSuffix), kGold, style.font(32, true));
-  text(std::string(texts::kUsdBefore) + format_decimal_fixed(app.coin_price_usd * jackpot_orba, 2) +
-           std::string(texts::kUsdAfter),
+  text(std::string(texts::kEstimatePrefix) + format_decimal_fixed(app.coin_price_usd * jackpot_orba, 2) +
+           std::string(texts::kUsdSuffix),
        kGrey);
   space(15);
   text(std::string(texts::kCountdownBefore) + std::to_string(blocks_to_next_draw(app.chain_height)) +

@@ -36,10 +36,7 @@ constexpr float kTopPanelSpace = 5.0f;
 
 constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
-constexpr ImGuiWindowFlags kScrollingPanelFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                                  ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
-                                                  ImGuiWindowFlags_NoSavedSettings |
-                                                  ImGuiWindowFlags_NoBringToFrontOnFocus;
+constexpr ImGuiWindowFlags kScrollingPanelFlags = kPanelFlags & ~ImGuiWindowFlags_NoScrollbar;
 
 void draw_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
   switch (app.screen) {
