@@ -25,12 +25,7 @@ void bridge_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
   input_text("bridge_amount", session.bridge_amount, texts::kBridgeAmountHint);
   if (auto estimate = usd_estimate(session.bridge_amount, app.coin_price_usd)) text(*estimate, kGrey);
   space(20);
-  // Disabled while the deposit it started still runs.
-  const bool busy = app.jobs.busy(JobSlot::kBridge);
-  ImGui::BeginDisabled(busy);
-  const bool pressed = button(texts::kBridgeButton, ImVec2(250, 40));
-  ImGui::EndDisabled();
-  if (pressed && !busy) submit_bridge(app, gui);
+  if (slot_button(app, JobSlot::kBridge, texts::kBridgeButton, ImVec2(250, 40))) submit_bridge(app, gui);
   status_line(app.status_line, kRed, 15);
 }
 

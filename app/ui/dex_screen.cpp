@@ -22,16 +22,6 @@ constexpr float kCardRadius = 5.0f;
 constexpr double kFlamesPerOrba = 1'000'000'000.0;
 constexpr double kSatsPerBtc = 100'000'000.0;
 
-float text_width(std::string_view value) { return ImGui::CalcTextSize(value.data(), value.data() + value.size()).x; }
-
-void plain(std::string_view value) { ImGui::TextUnformatted(value.data(), value.data() + value.size()); }
-
-void plain(std::string_view value, const ImVec4& color) {
-  ImGui::PushStyleColor(ImGuiCol_Text, color);
-  plain(value);
-  ImGui::PopStyleColor();
-}
-
 // Items of a row that wraps: each goes on the current line when it fits,
 // else on the next one.
 class FlowRow {
@@ -86,7 +76,7 @@ void side_buttons(WalletSession& session) {
   // Each label in the middle of its box, the padding even on both sides.
   ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(0.5f, 0.5f));
   for (const auto& [label, side] : {std::pair{texts::kSideBuy, DexSide::kBuy}, std::pair{texts::kSideSell, DexSide::kSell}}) {
-    const ImVec2 size(text_width(label) + 2 * ImGui::GetStyle().FramePadding.x, ImGui::GetFrameHeight());
+    const ImVec2 size(button_width(label), ImGui::GetFrameHeight());
     flow.place(size.x);
     const std::string id(label);
     if (ImGui::Selectable(id.c_str(), session.dex_side == side, 0, size)) session.dex_side = side;
@@ -217,7 +207,7 @@ std::string upper_ascii(std::string_view value) {
 // of an own order begins, so the button stays in reach on a narrow window.
 void order_row(WalletApp& app, const GuiContext& gui, const Order& order, std::size_t index) {
   const bool own = is_own_order(order, app.session.wallet_keys);
-  const float delete_width = text_width(texts::kCancelOrder) + 2 * ImGui::GetStyle().FramePadding.x;
+  const float delete_width = button_width(texts::kCancelOrder);
   const float left = ImGui::GetCursorScreenPos().x;
   const float right = left + ImGui::GetContentRegionAvail().x;
   const float text_end = own ? right - delete_width - ImGui::GetStyle().ItemSpacing.x : right;

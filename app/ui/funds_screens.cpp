@@ -32,18 +32,6 @@ ImVec4 card_title_color(BalanceCardKind kind) {
   return kGrey;
 }
 
-float text_width(std::string_view value, ImFont* font) {
-  gui::ScopedFont scoped(font);
-  return ImGui::CalcTextSize(value.data(), value.data() + value.size()).x;
-}
-
-void plain(std::string_view value, const ImVec4& color, ImFont* font) {
-  gui::ScopedFont scoped(font);
-  ImGui::PushStyleColor(ImGuiCol_Text, color);
-  ImGui::TextUnformatted(value.data(), value.data() + value.size());
-  ImGui::PopStyleColor();
-}
-
 // ---- Dashboard ----------------------------------------------------------------
 
 void vault_value_panel(const WalletApp& app, const Style& style, const GuiContext& gui, const DashboardView& view) {

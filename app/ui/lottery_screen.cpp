@@ -36,10 +36,7 @@ void lottery_panel(WalletApp& app, const Style& style, const GuiContext& gui) {
     text(texts::kTicketPriceUnknown, kOrange, style.font(18));
   }
   space(30);
-  const bool running = app.jobs.busy(JobSlot::kLotteryTicket);
-  ImGui::BeginDisabled(running);
-  if (button(texts::kBuyTicket, ImVec2(250, 50))) submit_lottery_ticket(app, gui);
-  ImGui::EndDisabled();
+  if (slot_button(app, JobSlot::kLotteryTicket, texts::kBuyTicket, ImVec2(250, 50))) submit_lottery_ticket(app, gui);
 }
 
 }  // namespace

@@ -106,18 +106,14 @@ void send_tab(WalletApp& app, const GuiContext& gui) {
   space(10);
   ImGui::Checkbox(texts::kMessageOnL2.data(), &session.message_on_l2);
   space(15);
-  ImGui::BeginDisabled(app.jobs.busy(JobSlot::kMessage));
-  if (button(texts::kEncryptAndSend)) submit_message(app, gui);
-  ImGui::EndDisabled();
+  if (slot_button(app, JobSlot::kMessage, texts::kEncryptAndSend)) submit_message(app, gui);
 }
 
 void notary_tab(WalletApp& app, const Style& style, const GuiContext& gui) {
   WalletSession& session = app.session;
   text(texts::kNotaryExplanation, kGrey);
   space(15);
-  ImGui::BeginDisabled(app.jobs.busy(JobSlot::kDocumentHash));
-  if (button(texts::kPickDocument)) pick_document(app);
-  ImGui::EndDisabled();
+  if (slot_button(app, JobSlot::kDocumentHash, texts::kPickDocument)) pick_document(app);
   space(10);
   if (session.document_hash.empty()) return;
   {
@@ -128,9 +124,7 @@ void notary_tab(WalletApp& app, const Style& style, const GuiContext& gui) {
   space(15);
   ImGui::Checkbox(texts::kNotaryOnL2.data(), &session.notary_on_l2);
   space(10);
-  ImGui::BeginDisabled(app.jobs.busy(JobSlot::kNotary));
-  if (button(texts::kEngrave, ImVec2(300, 40))) submit_notary(app, gui);
-  ImGui::EndDisabled();
+  if (slot_button(app, JobSlot::kNotary, texts::kEngrave, ImVec2(300, 40))) submit_notary(app, gui);
 }
 
 }  // namespace

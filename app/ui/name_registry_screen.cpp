@@ -12,10 +12,6 @@
 namespace orbanite::app::ui {
 namespace {
 
-float label_width(std::string_view label) {
-  return ImGui::CalcTextSize(label.data(), label.data() + label.size()).x + ImGui::GetStyle().FramePadding.x * 2;
-}
-
 // The two kinds as selectable labels on one centred row.
 void kind_row(WalletSession& session) {
   const struct {
@@ -23,7 +19,7 @@ void kind_row(WalletSession& session) {
     std::string_view label;
   } kinds[] = {{"wallet", texts::kNamesKindWallet}, {"server", texts::kNamesKindServer}};
   float total = ImGui::GetStyle().ItemSpacing.x;
-  for (const auto& kind : kinds) total += label_width(kind.label);
+  for (const auto& kind : kinds) total += button_width(kind.label);
   const float available = ImGui::GetContentRegionAvail().x;
   if (total < available) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (available - total) * 0.5f);
   const RowLayout row;
@@ -33,7 +29,7 @@ void kind_row(WalletSession& session) {
     first = false;
     const std::string label(kind.label);
     if (ImGui::Selectable(label.c_str(), session.ons_record_kind == kind.kind, 0,
-                          ImVec2(label_width(kind.label) - ImGui::GetStyle().FramePadding.x * 2, 0))) {
+                          ImVec2(button_width(kind.label) - ImGui::GetStyle().FramePadding.x * 2, 0))) {
       session.ons_record_kind = std::string(kind.kind);
     }
   }

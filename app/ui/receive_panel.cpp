@@ -28,9 +28,6 @@ void centre(float width) {
   if (width < available) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (available - width) * 0.5f);
 }
 
-float text_width(std::string_view value) { return ImGui::CalcTextSize(value.data(), value.data() + value.size()).x; }
-
-void plain(std::string_view value) { ImGui::TextUnformatted(value.data(), value.data() + value.size()); }
 
 void amount_row(ReceivePanelFields& fields, bool btc) {
   const std::string_view unit = btc ? texts::kAssetBtc : texts::kAssetOrba;
@@ -58,7 +55,7 @@ void code_card(const std::string& code, float width, const Style& style) {
   ImGui::BeginGroup();
   {
     const RowLayout row;
-    const float copy_width = text_width(texts::kReceiveCopy) + 2 * ImGui::GetStyle().FramePadding.x;
+    const float copy_width = button_width(texts::kReceiveCopy);
     const float inner = std::max(1.0f, width - 2 * kCardMargin);
     ImGui::PushFont(style.font(kCodeTextSize));
     ImGui::PushStyleColor(ImGuiCol_Text, gui::to_float(style.colors.soft_text));

@@ -165,4 +165,12 @@ std::optional<QrSaveRequest> payment_qr_window(WalletApp& app, const Style& styl
                            style);
 }
 
+bool slot_button(const WalletApp& app, JobSlot slot, std::string_view label, ImVec2 size) {
+  const bool busy = app.jobs.busy(slot);
+  ImGui::BeginDisabled(busy);
+  const bool pressed = button(label, size);
+  ImGui::EndDisabled();
+  return pressed && !busy;
+}
+
 }  // namespace orbanite::app::ui

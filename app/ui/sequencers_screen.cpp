@@ -11,15 +11,6 @@ namespace {
 
 const ImVec4 kGold = rgb(255, 215, 0);
 
-// A button that stays disabled while the task it started still runs.
-bool slot_button(const WalletApp& app, JobSlot slot, std::string_view label, ImVec2 size) {
-  const bool busy = app.jobs.busy(slot);
-  ImGui::BeginDisabled(busy);
-  const bool pressed = button(label, size);
-  ImGui::EndDisabled();
-  return pressed && !busy;
-}
-
 void vrf_status_row(WalletApp& app, const GuiContext& gui) {
   const RowLayout row;
   if (slot_button(app, JobSlot::kL2Status, texts::kVrfButton, ImVec2(0, 0))) submit_l2_status(app, gui);

@@ -42,11 +42,9 @@ void revealed_phrase_view(WalletApp& app, const Style& style) {
   space(15);
   if (button(texts::kShowQr, ImVec2(300, 40))) app.session.show_seed_window = true;
   space(5);
-  ImGui::BeginDisabled(app.jobs.busy(JobSlot::kQrFile));
-  if (button(texts::kSaveSeedQr, ImVec2(300, 40))) {
+  if (slot_button(app, JobSlot::kQrFile, texts::kSaveSeedQr, ImVec2(300, 40))) {
     start_job(app, JobSlot::kQrFile, save_seed_qr_job(app.session.revealed_phrase.clone(), app.ui_sender));
   }
-  ImGui::EndDisabled();
   space(5);
   if (button(texts::kHidePhrase, ImVec2(300, 40))) forget_revealed_phrase(app);
 }

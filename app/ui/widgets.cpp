@@ -69,7 +69,8 @@ struct WrappedEdit {
   float width;
 };
 
-float text_width(std::string_view run) { return ImGui::CalcTextSize(run.data(), run.data() + run.size()).x; }
+// The current font's width of a run, as the soft wrap measures it.
+float run_width(std::string_view run) { return text_width(run); }
 
 int wrapped_edit_callback(ImGuiInputTextCallbackData* data) {
   auto* edit = static_cast<WrappedEdit*>(data->UserData);
@@ -79,10 +80,10 @@ int wrapped_edit_callback(ImGuiInputTextCallbackData* data) {
     data->UserData = edit;
   } else if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) {
     const std::string_view after(data->Buf, static_cast<std::size_t>(data->BufTextLen));
-    const SecretString before_shown = soft_wrapped(edit->value->view(), edit->width, text_width);
+    const SecretString before_shown = soft_wrapped(edit->value->view(), edit->width, run_width);
     SecretString text = text_after_edit(edit->value->view(), before_shown.view(), after);
     // Same length as the toolkit's text: its cursor and selection stay valid.
-    const SecretString shown = soft_wrapped(text.view(), edit->width, text_width);
+    const SecretString shown = soft_wrapped(text.view(), edit->width, run_width);
     std::memcpy(data->Buf, shown.view().data(), shown.size());
     data->BufDirty = true;
     *edit->value = std::move(text);
@@ -91,6 +92,25 @@ int wrapped_edit_callback(ImGuiInputTextCallbackData* data) {
 }
 
 }  // namespace
+
+float text_width(std::string_view value, ImFont* font) {
+  if (font) ImGui::PushFont(font);
+  const float width = ImGui::CalcTextSize(value.data(), value.data() + value.size()).x;
+  if (font) ImGui::PopFont();
+  return width;
+}
+
+float button_width(std::string_view label) { return text_width(label) + 2 * ImGui::GetStyle().FramePadding.x; }
+
+void plain(std::string_view value) { ImGui::TextUnformatted(value.data(), value.data() + value.size()); }
+
+void plain(std::string_view value, const ImVec4& color, ImFont* font) {
+  if (font) ImGui::PushFont(font);
+  ImGui::PushStyleColor(ImGuiCol_Text, color);
+  plain(value);
+  ImGui::PopStyleColor();
+  if (font) ImGui::PopFont();
+}
 
 RowLayout::RowLayout() { ImGui::GetStateStorage()->SetBool(kRowLayoutKey, true); }
 RowLayout::~RowLayout() { ImGui::GetStateStorage()->SetBool(kRowLayoutKey, false); }
@@ -228,7 +248,7 @@ bool input_multiline(std::string_view id, SecretString& value, std::string_view 
   const ImGuiStyle& style = ImGui::GetStyle();
   // Room for the vertical scrollbar is kept always, so lines do not move when it appears.
   const float line_width = std::max(1.0f, size.x - 2 * style.FramePadding.x - style.ScrollbarSize);
-  SecretString shown = soft_wrapped(value.view(), line_width, text_width);
+  SecretString shown = soft_wrapped(value.view(), line_width, run_width);
   if (shown.mutable_str().capacity() < 64) shown.mutable_str().reserve(64);
   WrappedEdit wrapped{&shown.mutable_str(), &value, line_width};
   ImGui::PushID(id.data(), id.data() + id.size());

@@ -47,6 +47,13 @@ class RowLayout {
 };
 
 void space(float points);
+// The width of `value` in `font` (the current font when none).
+float text_width(std::string_view value, ImFont* font = nullptr);
+// The width of a button labelled `label`: its text and the frame's padding.
+float button_width(std::string_view label);
+// One run of plain text, neither wrapped nor centred.
+void plain(std::string_view value);
+void plain(std::string_view value, const ImVec4& color, ImFont* font = nullptr);
 // Plain text, wrapped at the right edge of the available region.
 void text(std::string_view value);
 void text(std::string_view value, const ImVec4& color);
