@@ -15,10 +15,6 @@
 namespace orbanite::ops {
 namespace {
 
-SpendResult failed(std::string text, std::optional<std::uint32_t> next = std::nullopt) {
-  return SpendResult{std::move(text), next};
-}
-
 std::string ticket_shortfall_text(Amount target) {
   std::string text(texts::kTicketShortfallHead);
   text += format_amount_fixed(target, CoinUnit::kFlames, 9);
@@ -55,14 +51,14 @@ std::optional<Amount> ticket_price(double coin_price_usd) {
 }
 
 SpendResult buy_lottery_ticket(const SpendingWallet& wallet, Amount price) {
-  if (price.is_zero()) return failed(std::string(texts::kNothingToSend));
+  if (price.is_zero()) return spend_failure(std::string(texts::kNothingToSend));
   auto target = spend_target(price, kLotteryFee);
-  if (!target) return failed(target.error());
+  if (!target) return spend_failure(target.error());
 
   auto start = start_spend(wallet, ScanFilter::kUnfiltered, *target, ticket_shortfall_text);
-  if (!start) return failed(start.error());
+  if (!start) return spend_failure(start.error());
   auto draw = draw_from_node();
-  if (!draw) return failed(draw.error());
+  if (!draw) return spend_failure(draw.error());
   return sign_and_post(*start, wallet, kLotteryFee,
                        [&](TransferBuildRequest& build, SpendStart&, const BurnedKey&, std::uint32_t&) -> Result<void> {
                          build.amount = price;

@@ -1,19 +1,13 @@
 #include "operations/memo/memo.h"
 
 #include "operations/memo/memo_texts.h"
+#include "operations/pipeline/recipient.h"
 #include "operations/pipeline/spend_amounts.h"
 #include "operations/pipeline/spend_recipes.h"
 #include "operations/transfer/signed_spend.h"
-#include "wallet/net/ons_directory.h"
 
 namespace orbanite::ops {
 namespace {
-
-constexpr std::string_view kOnsSuffix = ".orba";
-
-SpendResult failed(std::string text, std::optional<std::uint32_t> next = std::nullopt) {
-  return SpendResult{std::move(text), next};
-}
 
 std::string memo_shortfall_text(Amount) { return std::string(texts::kMemoShortfall); }
 
@@ -38,13 +32,13 @@ Result<void> check_memo_content(std::string_view content) {
 }
 
 SpendResult send_memo_tx(const SpendingWallet& wallet, MemoArguments arguments) {
-  if (auto length = check_memo_content(arguments.content); !length) return failed(length.error());
+  if (auto length = check_memo_content(arguments.content); !length) return spend_failure(length.error());
   auto destination_key = decode_message_destination_key(arguments.destination);
-  if (!destination_key) return failed(destination_key.error());
+  if (!destination_key) return spend_failure(destination_key.error());
   const Amount fee = arguments.on_l2 ? kMemoFeeL2 : kMemoFeeL1;
 
   auto start = start_spend(wallet, arguments.on_l2 ? ScanFilter::kL2 : ScanFilter::kL1, fee, memo_shortfall_text);
-  if (!start) return failed(start.error());
+  if (!start) return spend_failure(start.error());
   return sign_and_post(*start, wallet, fee,
                        [&](TransferBuildRequest& build, SpendStart&, const BurnedKey&, std::uint32_t&) -> Result<void> {
                          build.to_l2 = arguments.on_l2;
@@ -58,14 +52,9 @@ SpendResult send_memo_tx(const SpendingWallet& wallet, MemoArguments arguments) 
 }
 
 Outcome send_message_task(MessageRequest request, const UiSender& progress) {
-  std::string destination = std::move(request.recipient);
-  if (destination.size() >= kOnsSuffix.size() && destination.ends_with(kOnsSuffix)) {
-    (void)progress.send(UiMessage::Success{std::string(texts::kMemoLookup)});
-    auto resolved = resolve_ons_domain(destination);
-    if (!resolved) return Outcome::failure(resolved.error());
-    destination = std::move(resolved).value();
-  }
-  return memo_outcome(send_memo_tx(request.wallet, MemoArguments{std::move(destination), MemoKind::kMessage,
+  auto destination = resolve_recipient(std::move(request.recipient), progress, texts::kMemoLookup);
+  if (!destination) return Outcome::failure(destination.error());
+  return memo_outcome(send_memo_tx(request.wallet, MemoArguments{std::move(destination).value(), MemoKind::kMessage,
                                                                  std::move(request.text), request.on_l2}),
                       texts::kMessageSentBefore);
 }

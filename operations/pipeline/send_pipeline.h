@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "operations/pipeline/spend_amounts.h"
@@ -97,5 +98,9 @@ struct SpendResult {
   std::optional<std::uint32_t> next_wots_index;
   bool ok() const { return !failure.has_value(); }
 };
+// A spend that ended on `text`; `next` once a key was burned.
+inline SpendResult spend_failure(std::string text, std::optional<std::uint32_t> next = std::nullopt) {
+  return SpendResult{std::move(text), next};
+}
 
 }  // namespace orbanite::ops

@@ -2,9 +2,9 @@
 
 #include "operations/pipeline/decoys.h"
 #include "operations/pipeline/pipeline_texts.h"
+#include "operations/pipeline/recipient.h"
 #include "operations/pipeline/spend_amounts.h"
 #include "operations/transfer/signed_spend.h"
-#include "wallet/net/ons_directory.h"
 #include "wallet/runtime/task_runtime.h"
 
 namespace orbanite::ops {
@@ -14,24 +14,19 @@ constexpr std::string_view kCapText =
     "❌ Transaction trop volumineuse ! Limite de sécurité : 50000 ORBA par envoi. Veuillez faire plusieurs virements.";
 constexpr std::string_view kLookupText = "🔍 Recherche locale (OpSec) dans l'annuaire...";
 constexpr std::string_view kSentBefore = "✅ Transfert ORBA envoyé ! Nouvel index WOTS : ";
-constexpr std::string_view kOnsSuffix = ".orba";
-
-SpendResult failed(std::string text, std::optional<std::uint32_t> next = std::nullopt) {
-  return SpendResult{std::move(text), next};
-}
 
 }  // namespace
 
 SpendResult send_transfer(const SpendingWallet& wallet, TransferArguments arguments) {
-  if (arguments.amount.is_zero()) return failed(std::string(texts::kNothingToSend));
-  if (arguments.amount > kTransferCap) return failed(std::string(kCapText));
+  if (arguments.amount.is_zero()) return spend_failure(std::string(texts::kNothingToSend));
+  if (arguments.amount > kTransferCap) return spend_failure(std::string(kCapText));
   const Amount fee = arguments.from_l2 && arguments.to_l2 ? kL2TransferFee : kTransferFee;
   auto target = spend_target(arguments.amount, fee);
-  if (!target) return failed(target.error());
+  if (!target) return spend_failure(target.error());
 
   auto start = start_spend(wallet, arguments.from_l2 ? ScanFilter::kL2 : ScanFilter::kL1, *target,
                            transfer_shortfall_text);
-  if (!start) return failed(start.error());
+  if (!start) return spend_failure(start.error());
   return sign_and_post(*start, wallet, fee,
                        [&](TransferBuildRequest& build, SpendStart&, const BurnedKey&, std::uint32_t&) -> Result<void> {
                          build.recipient = std::move(arguments.recipient);
@@ -45,15 +40,10 @@ SpendResult send_transfer(const SpendingWallet& wallet, TransferArguments argume
 }
 
 Outcome transfer_task(TransferRequest request, const UiSender& progress) {
-  std::string recipient = std::move(request.recipient);
-  if (recipient.size() >= kOnsSuffix.size() && recipient.ends_with(kOnsSuffix)) {
-    (void)progress.send(UiMessage::Success{std::string(kLookupText)});
-    auto resolved = resolve_ons_domain(recipient);
-    if (!resolved) return Outcome::failure(resolved.error());
-    recipient = std::move(resolved).value();
-  }
+  auto recipient = resolve_recipient(std::move(request.recipient), progress, kLookupText);
+  if (!recipient) return Outcome::failure(recipient.error());
   SpendResult result =
-      send_transfer(request.wallet, TransferArguments{std::move(recipient), request.amount, request.from_l2,
+      send_transfer(request.wallet, TransferArguments{std::move(recipient).value(), request.amount, request.from_l2,
                                                       request.to_l2, std::nullopt, std::nullopt});
   if (!result.ok()) return Outcome::failure(std::move(*result.failure), result.next_wots_index);
   return Outcome::success(std::string(kSentBefore) + std::to_string(*result.next_wots_index), result.next_wots_index);
