@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 
+#include "app/qr/payment_uri.h"
 #include "app/state/jobs.h"
 #include "app/state/refresh.h"
 #include "app/texts/frame_texts.h"
@@ -14,29 +15,17 @@
 namespace orbanite::app {
 namespace {
 
-void remove_all(std::string& text, std::string_view piece) {
-  for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at)) text.erase(at, piece.size());
-}
+bool is_payment_code(std::string_view text) { return PaymentUri::parse(text).has_value(); }
 
-bool is_payment_code(std::string_view text) {
-  return text.starts_with(texts::kPaymentPrefixOrba) || text.starts_with(texts::kPaymentPrefixBitcoin);
-}
-
-void read_payment_code(WalletApp& app, std::string text) {
-  const bool orba = text.starts_with(texts::kPaymentPrefixOrba);
+// An amount in the code replaces the typed one; a code without a query
+// clears it; a query without an amount leaves it.
+void read_payment_code(WalletApp& app, PaymentUri::Scanned scanned) {
+  const bool orba = scanned.asset == PaymentAsset::kOrba;
   const std::string_view asset = orba ? texts::kAssetOrba : texts::kAssetBtc;
-  remove_all(text, texts::kPaymentPrefixOrba);
-  remove_all(text, texts::kPaymentPrefixBitcoin);
-  const auto question = text.find('?');
-  if (question != std::string::npos) {
-    app.session.send_recipient = text.substr(0, question);
-    std::string query = text.substr(question + 1);
-    if (query.starts_with(texts::kAmountKey)) {
-      remove_all(query, texts::kAmountKey);
-      app.session.send_amount = std::move(query);
-    }
-  } else {
-    app.session.send_recipient = std::move(text);
+  app.session.send_recipient = std::move(scanned.address);
+  if (scanned.amount) {
+    app.session.send_amount = std::move(*scanned.amount);
+  } else if (!scanned.has_query) {
     app.session.send_amount.clear();
   }
   app.session.send_asset = orba ? SendAsset::kOrba : SendAsset::kBtc;
@@ -62,8 +51,8 @@ void apply_qr_scan(WalletApp& app, std::string text) {
       }
       break;
     case Screen::Send:
-      if (is_payment_code(text)) {
-        read_payment_code(app, std::move(text));
+      if (auto scanned = PaymentUri::parse(text)) {
+        read_payment_code(app, std::move(*scanned));
       } else {
         app.status_line = texts::kQrNotPayment;
       }
