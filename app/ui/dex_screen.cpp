@@ -52,22 +52,11 @@ class FlowRow {
 template <typename Content>
 void card(const gui::Rgba& fill, Content&& content) {
   const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->ChannelsSplit(2);
-  draw->ChannelsSetCurrent(1);
-  const ImVec2 top_left = ImGui::GetCursorScreenPos();
-  ImGui::SetCursorScreenPos(ImVec2(top_left.x + kCardMargin, top_left.y + kCardMargin));
-  ImGui::BeginGroup();
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(1.0f, width - 2 * kCardMargin));
-  content();
-  ImGui::PopTextWrapPos();
-  ImGui::EndGroup();
-  const ImVec2 bottom_right(top_left.x + width, ImGui::GetItemRectMax().y + kCardMargin);
-  draw->ChannelsSetCurrent(0);
-  draw->AddRectFilled(top_left, bottom_right, ImGui::ColorConvertFloat4ToU32(gui::to_float(fill)), kCardRadius);
-  draw->ChannelsMerge();
-  ImGui::SetCursorScreenPos(top_left);
-  ImGui::Dummy(ImVec2(width, bottom_right.y - top_left.y));
+  filled_group(width, ImGui::ColorConvertFloat4ToU32(gui::to_float(fill)), kCardMargin, kCardRadius, [&](ImVec2) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(1.0f, width - 2 * kCardMargin));
+    content();
+    ImGui::PopTextWrapPos();
+  });
 }
 
 void side_buttons(WalletSession& session) {

@@ -47,13 +47,8 @@ void amount_row(ReceivePanelFields& fields, bool btc) {
 // The shortened code and "📋 Copier" on a card as wide as `width`.
 void code_card(const std::string& code, float width, const Style& style) {
   const std::string shown = shortened_payment_code(code);
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->ChannelsSplit(2);
-  draw->ChannelsSetCurrent(1);
-  const ImVec2 top_left = ImGui::GetCursorScreenPos();
-  ImGui::SetCursorScreenPos(ImVec2(top_left.x + kCardMargin, top_left.y + kCardMargin));
-  ImGui::BeginGroup();
-  {
+  const ImU32 fill = ImGui::GetColorU32(gui::to_float(style.colors.card_fill));
+  filled_group(width, fill, kCardMargin, kCardRadius, [&](ImVec2 top_left) {
     const RowLayout row;
     const float copy_width = button_width(texts::kReceiveCopy);
     const float inner = std::max(1.0f, width - 2 * kCardMargin);
@@ -71,16 +66,7 @@ void code_card(const std::string& code, float width, const Style& style) {
     ImGui::SameLine();
     ImGui::SetCursorScreenPos(ImVec2(top_left.x + width - kCardMargin - copy_width, ImGui::GetCursorScreenPos().y));
     if (button(texts::kReceiveCopy, "copy_code")) copy_to_clipboard(code);
-  }
-  ImGui::EndGroup();
-  const ImVec2 content_max = ImGui::GetItemRectMax();
-  const ImVec2 bottom_right(top_left.x + width, content_max.y + kCardMargin);
-  draw->ChannelsSetCurrent(0);
-  draw->AddRectFilled(top_left, bottom_right, ImGui::GetColorU32(gui::to_float(style.colors.card_fill)),
-                      kCardRadius);
-  draw->ChannelsMerge();
-  ImGui::SetCursorScreenPos(top_left);
-  ImGui::Dummy(ImVec2(width, bottom_right.y - top_left.y));
+  });
 }
 
 }  // namespace

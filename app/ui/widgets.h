@@ -60,6 +60,29 @@ void text(std::string_view value, const ImVec4& color);
 void text(std::string_view value, const ImVec4& color, ImFont* font);
 void heading(const Style& style, std::string_view value);
 
+// A frame of `fill` with rounded corners behind what `content` draws, drawn
+// in the same pass (the frame goes under the contents through a second draw
+// channel), `width` wide and as high as the contents and the margin below
+// them. `content` gets the frame's top-left corner; it starts drawing at
+// the margin.
+template <typename Content>
+void filled_group(float width, ImU32 fill, float margin, float radius, Content&& content) {
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->ChannelsSplit(2);
+  draw->ChannelsSetCurrent(1);
+  const ImVec2 top_left = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(top_left.x + margin, top_left.y + margin));
+  ImGui::BeginGroup();
+  content(top_left);
+  ImGui::EndGroup();
+  const ImVec2 bottom_right(top_left.x + width, ImGui::GetItemRectMax().y + margin);
+  draw->ChannelsSetCurrent(0);
+  draw->AddRectFilled(top_left, bottom_right, fill, radius);
+  draw->ChannelsMerge();
+  ImGui::SetCursorScreenPos(top_left);
+  ImGui::Dummy(ImVec2(width, bottom_right.y - top_left.y));
+}
+
 // A filled frame with rounded corners around what is drawn until it ends,
 // as wide as the space left and as high as its contents (measured on the
 // frame before; at most `max_height` when given, then it scrolls). Its
