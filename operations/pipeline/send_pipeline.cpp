@@ -61,10 +61,9 @@ std::optional<std::vector<std::uint64_t>> output_commitment(const BlockEntry& en
 }
 
 Result<ChainState> chain_state(std::string_view wallet) {
-  auto view = sync_chain_view(wallet);
-  if (!view) return fail(view.error());
-  auto height = fetch_chain_height();
-  return ChainState{std::move(view).value(), height ? *height : 0};
+  auto synced = sync_chain(wallet);
+  if (!synced) return fail(synced.error());
+  return ChainState{std::move(synced->view), synced->node_height};
 }
 
 Result<CoinSelection> select_coins(const ChainState& chain, std::string_view orba_address, ByteView kyber_secret_key,

@@ -157,11 +157,11 @@ TEST_F(LotteryTest, RefusalsBeforeAKeyIsBurned) {
   EXPECT_FALSE(wrapping.succeeded);
   EXPECT_EQ(wrapping.text, "❌ Montant trop grand : le montant et les frais dépassent la limite d'un montant.");
 
-  // /info unreadable when the draw is read (its third call: the sync and the
-  // chain height come first).
+  // /info unreadable when the draw is read (its second call: the sync, which
+  // also gives the chain height, comes first).
   int calls = 0;
   remote.on_node("GET", "/info", [&calls](const RecordedRequest&) {
-    return ++calls <= 2 ? FakeAnswer{200, R"({"blocks":100,"l2_blocks":999999})"} : FakeAnswer{200, "pas du json"};
+    return ++calls <= 1 ? FakeAnswer{200, R"({"blocks":100,"l2_blocks":999999})"} : FakeAnswer{200, "pas du json"};
   });
   const Outcome unreadable = buy(1000);
   EXPECT_EQ(unreadable.text, "Erreur INFO");

@@ -38,6 +38,12 @@ void init_block_cache() { (void)BLOCK_CACHE(); }
 Result<ChainView> sync_chain_view() { return sync_chain_view(get_active_wallet()); }
 
 Result<ChainView> sync_chain_view(std::string_view wallet) {
+  auto synced = sync_chain(wallet);
+  if (!synced) return fail(synced.error());
+  return std::move(synced->view);
+}
+
+Result<SyncedChain> sync_chain(std::string_view wallet) {
   auto info = node_request("GET", "/info");
   if (!info) return fail(info.error());
   json::Value remote;
@@ -53,7 +59,7 @@ Result<ChainView> sync_chain_view(std::string_view wallet) {
   {
     std::lock_guard state(cache.state_lock);
     if (cache.synced && cache.wallet_name == wallet && cache.l1_height == remote_l1 && cache.l2_height == remote_l2)
-      return cache.view;
+      return SyncedChain{cache.view, remote_l1};
     if (cache.wallet_name == wallet) {
       view = cache.view;
       file = cache.file;
@@ -100,7 +106,7 @@ Result<ChainView> sync_chain_view(std::string_view wallet) {
   cache.synced = true;
   cache.view = view;
   cache.file = file;
-  return view;
+  return SyncedChain{std::move(view), remote_l1};
 }
 
 Result<std::string> sync_blocks() {

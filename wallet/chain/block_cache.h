@@ -44,6 +44,13 @@ void init_block_cache();
 Result<ChainView> sync_chain_view();
 // The same for `wallet`, the name a task took when it started.
 Result<ChainView> sync_chain_view(std::string_view wallet);
+// The same, with the node's L1 height as the sync's /info gave it (0 when
+// the answer holds none), so a task needs no second /info for it.
+struct SyncedChain {
+  ChainView view;
+  std::uint64_t node_height = 0;
+};
+Result<SyncedChain> sync_chain(std::string_view wallet);
 // The same list as the compact JSON text of the whole list.
 Result<std::string> sync_blocks();
 

@@ -25,12 +25,6 @@ constexpr double kFlamesPerOrba = 1e9;
 constexpr double kDefaultBtcPriceUsd = 60000.0;
 constexpr std::string_view kDecryptingText = "🔐 Déchiffrement quantique de vos fonds...";
 
-// The node's height, 0 when it cannot be read (nothing is reported).
-std::uint64_t chain_height_or_zero() {
-  auto height = fetch_chain_height();
-  return height ? *height : 0;
-}
-
 void send(const UiSender& sender, UiMessage message) { (void)sender.send(std::move(message)); }
 
 void finish(const GuiContext& gui) {
@@ -152,10 +146,9 @@ void refresh_wallet_task(const WalletKeys& keys, UiSender sender, GuiContext gui
   // dashboard keeps the balances it showed.
   figures.l1_balance = previous.l1_balance;
   figures.l2_balance = previous.l2_balance;
-  if (auto view = sync_chain_view(wallet)) {
-    const std::uint64_t height = chain_height_or_zero();
+  if (auto synced = sync_chain(wallet)) {
     set_status_text(kDecryptingText);
-    const WalletBalances sums = balances_from_chain(wallet, *view, height, keys);
+    const WalletBalances sums = balances_from_chain(wallet, synced->view, synced->node_height, keys);
     figures.l1_balance = static_cast<double>(sums.l1_flames) / kFlamesPerOrba;
     figures.l2_balance = static_cast<double>(sums.l2_flames) / kFlamesPerOrba;
   }
@@ -184,12 +177,11 @@ void build_history_task(const WalletKeys& keys, UiSender sender, GuiContext gui)
   const std::string wallet = get_active_wallet();
   std::vector<HistoryEntry> from_file = history_from_chain_file(wallet, keys);
   send(sender, UiMessage::HistoryLoaded{from_file});
-  auto view = sync_chain_view(wallet);
-  if (view) {
-    const std::uint64_t tip = chain_height_or_zero();
-    send(sender, UiMessage::HistoryLoaded{history_from_blocks(wallet, *view, tip, keys)});
+  auto synced = sync_chain(wallet);
+  if (synced) {
+    send(sender, UiMessage::HistoryLoaded{history_from_blocks(wallet, synced->view, synced->node_height, keys)});
   } else {
-    send(sender, UiMessage::Failure{view.error()});
+    send(sender, UiMessage::Failure{synced.error()});
     send(sender, UiMessage::HistoryLoaded{std::move(from_file)});
   }
   finish(gui);
