@@ -41,20 +41,12 @@ Result<void> keep_swap_secret(WalletApp& app, const NewSwapSecret& drawn) {
   return {};
 }
 
-// Starts `run` on `slot` and shows `progress` once it runs.
-template <typename Run>
-bool start_dex_task(WalletApp& app, JobSlot slot, const GuiContext& gui, std::string_view progress, Run run) {
-  if (!start_operation(app, slot, gui, std::move(run))) return false;
-  app.status_line = progress;
-  return true;
-}
-
 // A lock of either side: the swap is marked on its way, and locked once the
 // task reports success.
 bool start_lock(WalletApp& app, const GuiContext& gui, std::string htlc_hash, std::string_view progress,
                 OrbaLockRun run) {
   auto locked = std::make_shared<std::atomic<bool>>(false);
-  const bool started = start_dex_task(app, JobSlot::kDexLock, gui, progress, [run = std::move(run), locked] {
+  const bool started = start_operation(app, JobSlot::kDexLock, gui, progress, [run = std::move(run), locked] {
     ops::Outcome outcome = run();
     if (outcome.succeeded) locked->store(true, std::memory_order_release);
     return outcome;
@@ -104,8 +96,8 @@ void submit_order(WalletApp& app, const GuiContext& gui) {
     }
     request.htlc_hash = std::move(drawn.htlc_hash);
   }
-  start_dex_task(app, JobSlot::kDexOrder, gui, texts::kSendingOrder,
-                 [request = std::move(request)] { return ops::place_order_task(request); });
+  start_operation(app, JobSlot::kDexOrder, gui, texts::kSendingOrder,
+                  [request = std::move(request)] { return ops::place_order_task(request); });
 }
 
 SwapRole swap_role(const SwapContract& swap, const std::optional<WalletKeys>& keys) {
@@ -123,8 +115,8 @@ bool cancel_enabled(const WalletApp& app) { return !app.jobs.busy(JobSlot::kDexC
 
 void cancel_order(WalletApp& app, const GuiContext& gui, const Order& order) {
   if (!cancel_enabled(app) || !is_own_order(order, app.session.wallet_keys)) return;
-  start_dex_task(app, JobSlot::kDexCancel, gui, texts::kCancellingOrder,
-                 [request = ops::CancelOrderRequest{order.id}] { return ops::cancel_order_task(request); });
+  start_operation(app, JobSlot::kDexCancel, gui, texts::kCancellingOrder,
+                  [request = ops::CancelOrderRequest{order.id}] { return ops::cancel_order_task(request); });
 }
 
 void settle_swap_locks(WalletApp& app) {
@@ -185,8 +177,8 @@ bool refund_enabled(const WalletApp& app) {
 
 void refund_orba(WalletApp& app, const GuiContext& gui, const SwapContract& swap) {
   if (swap_role(swap, app.session.wallet_keys) != SwapRole::kSeller || !refund_enabled(app)) return;
-  start_dex_task(app, JobSlot::kDexRefund, gui, texts::kRefundingOrba,
-                 [request = ops::RefundOrbaRequest{swap.htlc_hash}] { return ops::refund_orba_task(request); });
+  start_operation(app, JobSlot::kDexRefund, gui, texts::kRefundingOrba,
+                  [request = ops::RefundOrbaRequest{swap.htlc_hash}] { return ops::refund_orba_task(request); });
 }
 
 std::string orba_short_text(double amount) {

@@ -1,6 +1,8 @@
 // Starting jobs on their slots, and taking in the ends of finished ones.
 #pragma once
 
+#include <memory>
+#include <string_view>
 #include <utility>
 
 #include "app/state/wallet_app.h"
@@ -15,13 +17,23 @@ bool start_job(WalletApp& app, JobSlot slot, Job job);
 
 // Starts a ledger operation: `run` (returning ops::Outcome) runs off the main
 // thread, and its outcome comes back as one message, after which a repaint
-// is asked for.
+// is asked for. `run` may be move-only (a request holding keys): the job,
+// which must be copyable, shares it, and it goes when the job goes.
 template <typename Run>
 bool start_operation(WalletApp& app, JobSlot slot, const GuiContext& gui, Run run) {
-  return start_job(app, slot, [run = std::move(run), sender = app.ui_sender, gui]() mutable {
-    (void)sender.send(ops::outcome_message(run()));
+  auto shared = std::make_shared<Run>(std::move(run));
+  return start_job(app, slot, [shared, sender = app.ui_sender, gui] {
+    (void)sender.send(ops::outcome_message((*shared)()));
     gui.request_repaint();
   });
+}
+
+// The same, and `progress` on the status line once the operation started.
+template <typename Run>
+bool start_operation(WalletApp& app, JobSlot slot, const GuiContext& gui, std::string_view progress, Run run) {
+  if (!start_operation(app, slot, gui, std::move(run))) return false;
+  app.status_line = progress;
+  return true;
 }
 
 // The slots whose job had ended before the channel was read. Taken before

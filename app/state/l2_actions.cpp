@@ -54,14 +54,12 @@ std::optional<CheckedAmount> checked_form_amount(WalletApp& app, std::string_vie
   return *amount;
 }
 
-// Runs `run` (giving an ops::Outcome) on `slot` with the request moved in.
+// Runs `task` (giving an ops::Outcome) on `slot` with the request moved in.
 template <typename Request, typename Task>
 void start_spend_job(WalletApp& app, JobSlot slot, const GuiContext& gui, std::string_view progress,
                      Request request, Task task) {
-  auto shared = std::make_shared<Request>(std::move(request));
-  if (start_operation(app, slot, gui, [shared, task] { return task(std::move(*shared)); })) {
-    app.status_line = progress;
-  }
+  start_operation(app, slot, gui, progress,
+                  [request = std::move(request), task]() mutable { return task(std::move(request)); });
 }
 
 }  // namespace

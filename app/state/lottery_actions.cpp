@@ -37,11 +37,10 @@ void submit_lottery_ticket(WalletApp& app, const GuiContext& gui) {
                       std::string(texts::kLotteryShortAfter);
     return;
   }
-  auto request = std::make_shared<ops::TicketRequest>(ops::TicketRequest{*price, *spending_wallet(app)});
-  if (start_operation(app, JobSlot::kLotteryTicket, gui,
-                      [request] { return ops::buy_ticket_task(std::move(*request)); })) {
-    app.status_line = texts::kLotteryBuying;
-  }
+  start_operation(app, JobSlot::kLotteryTicket, gui, texts::kLotteryBuying,
+                  [request = ops::TicketRequest{*price, *spending_wallet(app)}]() mutable {
+                    return ops::buy_ticket_task(std::move(request));
+                  });
 }
 
 }  // namespace orbanite::app

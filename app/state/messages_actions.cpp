@@ -21,13 +21,12 @@ void submit_message(WalletApp& app, const GuiContext& gui) {
     app.status_line = length.error();
     return;
   }
-  auto request = std::make_shared<ops::MessageRequest>(
-      ops::MessageRequest{session.message_recipient, session.message_text, session.message_on_l2, *spending_wallet(app)});
-  if (start_operation(app, JobSlot::kMessage, gui, [request, progress = app.ui_sender] {
-        return ops::send_message_task(std::move(*request), progress);
-      })) {
-    app.status_line = texts::kSendingMessage;
-  }
+  ops::MessageRequest request{session.message_recipient, session.message_text, session.message_on_l2,
+                              *spending_wallet(app)};
+  start_operation(app, JobSlot::kMessage, gui, texts::kSendingMessage,
+                  [request = std::move(request), progress = app.ui_sender]() mutable {
+                    return ops::send_message_task(std::move(request), progress);
+                  });
 }
 
 void pick_document(WalletApp& app) { (void)start_job(app, JobSlot::kDocumentHash, hash_file_job(app.ui_sender)); }
@@ -35,11 +34,11 @@ void pick_document(WalletApp& app) { (void)start_job(app, JobSlot::kDocumentHash
 void submit_notary(WalletApp& app, const GuiContext& gui) {
   WalletSession& session = app.session;
   if (!session.wallet_keys || session.document_hash.empty() || app.jobs.busy(JobSlot::kNotary)) return;
-  auto request = std::make_shared<ops::NotaryRequest>(
-      ops::NotaryRequest{session.document_hash, session.notary_on_l2, *spending_wallet(app)});
-  if (start_operation(app, JobSlot::kNotary, gui, [request] { return ops::notarize_task(std::move(*request)); })) {
-    app.status_line = texts::kNotarising;
-  }
+  start_operation(app, JobSlot::kNotary, gui, texts::kNotarising,
+                  [request = ops::NotaryRequest{session.document_hash, session.notary_on_l2,
+                                                *spending_wallet(app)}]() mutable {
+                    return ops::notarize_task(std::move(request));
+                  });
 }
 
 }  // namespace orbanite::app

@@ -120,12 +120,8 @@ void submit_domain_purchase(WalletApp& app, const GuiContext& gui) {
   }
   ops::DomainPurchase purchase{session.domain_input, ons_record_data(app), fee_flames(session.domain_amount),
                                *spending_wallet(app)};
-  // Jobs are copyable; the keys inside are not, so the job shares them.
-  auto shared = std::make_shared<ops::DomainPurchase>(std::move(purchase));
-  if (start_operation(app, JobSlot::kOnsPurchase, gui,
-                      [shared] { return ops::buy_domain_task(std::move(*shared)); })) {
-    app.status_line = std::string(texts::kNamesPurchaseStarted);
-  }
+  start_operation(app, JobSlot::kOnsPurchase, gui, texts::kNamesPurchaseStarted,
+                  [purchase = std::move(purchase)]() mutable { return ops::buy_domain_task(std::move(purchase)); });
 }
 
 }  // namespace orbanite::app

@@ -16,10 +16,10 @@ CoinUnit unit_of(SendAsset asset) { return asset == SendAsset::kBtc ? CoinUnit::
 Error refused() { return Error{std::string(texts::kInvalidAmountOrLocked)}; }
 
 bool start_btc_payment(WalletApp& app, const GuiContext& gui, ops::SendBtcRequest request) {
-  // Jobs are copyable functions; the request holds the seed, so it is shared
-  // rather than copied, and wiped when the job is dropped.
-  auto shared = std::make_shared<ops::SendBtcRequest>(std::move(request));
-  return start_operation(app, JobSlot::kBtcPayment, gui, [shared] { return ops::send_btc_task(*shared); });
+  // The request holds the seed: moved into the job, never copied, wiped when
+  // the job is dropped.
+  return start_operation(app, JobSlot::kBtcPayment, gui,
+                         [request = std::move(request)] { return ops::send_btc_task(request); });
 }
 
 }  // namespace
@@ -68,11 +68,11 @@ bool payment_pending(const WalletApp& app) {
 }
 
 bool start_transfer(WalletApp& app, const GuiContext& gui, TransferInputs inputs) {
-  // The job must be copyable: the inputs (secrets among them) are shared into it.
-  auto shared = std::make_shared<TransferInputs>(std::move(inputs));
+  // The inputs (secrets among them) are moved into the job, never copied.
   // The wallet is the one current at the press, never read again later.
-  return start_operation(app, JobSlot::kTransfer, gui, [shared, sender = app.ui_sender, name = get_active_wallet()] {
-    TransferInputs& in = *shared;
+  return start_operation(app, JobSlot::kTransfer, gui,
+                         [inputs = std::move(inputs), sender = app.ui_sender, name = get_active_wallet()]() mutable {
+    TransferInputs& in = inputs;
     ops::SpendingWallet wallet{name, in.orba_address, std::move(in.master_seed_hex),
                                std::move(in.kyber_secret_hex), in.wots_index, in.key_cursor};
     return ops::transfer_task(ops::TransferRequest{std::move(in.recipient), in.amount, in.from_l2, in.to_l2,
