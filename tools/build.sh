@@ -3,7 +3,8 @@
 # the wallet or runs the tests.
 #   tools/build.sh start   build and start the wallet
 #   tools/build.sh test    check the include layers, build and run the tests
-#                          (normal, sanitizer and thread-sanitizer builds, fuzzing)
+#                          (normal, default Release, sanitizer and thread-sanitizer
+#                          builds, fuzzing)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -76,18 +77,18 @@ case "$command" in
   start)
     install_missing_packages
     mkdir -p build
-    # Warnings stop the test builds, not the user's: an optimiser's false
-    # alarm in another compiler version must not keep the wallet from starting.
-    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DORBANITE_BUILD_TESTS=OFF -DORBANITE_BUILD_BENCH=OFF \
-      -DORBANITE_WERROR=OFF
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DORBANITE_BUILD_TESTS=OFF -DORBANITE_BUILD_BENCH=OFF
     exec build/release/desktop/orbanite-wallet
     ;;
   test)
     bash tools/check-layers.sh
     install_missing_packages
     mkdir -p build
-    configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBANITE_WERROR=ON
     run_tests build/test
+    # The packager's build: Release with every other option at its default.
+    configure_and_build build/release-default -DCMAKE_BUILD_TYPE=Release
+    run_tests build/release-default
     configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBANITE_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_tests build/sanitize
     configure_and_build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBANITE_TSAN=ON

@@ -1,5 +1,6 @@
 #include "operations/btc_payment/btc_address.h"
 
+#include <algorithm>
 #include <array>
 
 #include "operations/btc_payment/base58.h"
@@ -24,18 +25,25 @@ constexpr std::array<SegwitNetwork, 3> kSegwitNetworks = {{
     {"bcrt", BtcNetwork::kRegtest},
 }};
 
+// The scripts are sized up front and filled in place: growing a short
+// vector by a range insert trips g++ 12's -Warray-bounds at -O3.
 Bytes p2pkh_script(ByteView key_hash) {
-  Bytes script = {0x76, 0xa9, 0x14};
-  script.insert(script.end(), key_hash.begin(), key_hash.end());
-  script.push_back(0x88);
-  script.push_back(0xac);
+  Bytes script(key_hash.size() + 5);
+  script[0] = 0x76;
+  script[1] = 0xa9;
+  script[2] = 0x14;
+  std::copy(key_hash.begin(), key_hash.end(), script.begin() + 3);
+  script[key_hash.size() + 3] = 0x88;
+  script[key_hash.size() + 4] = 0xac;
   return script;
 }
 
 Bytes p2sh_script(ByteView script_hash) {
-  Bytes script = {0xa9, 0x14};
-  script.insert(script.end(), script_hash.begin(), script_hash.end());
-  script.push_back(0x87);
+  Bytes script(script_hash.size() + 3);
+  script[0] = 0xa9;
+  script[1] = 0x14;
+  std::copy(script_hash.begin(), script_hash.end(), script.begin() + 2);
+  script[script_hash.size() + 2] = 0x87;
   return script;
 }
 

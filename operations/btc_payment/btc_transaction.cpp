@@ -110,10 +110,15 @@ std::optional<std::array<std::uint8_t, 32>> txid_from_display_hex(std::string_vi
 
 Bytes p2wpkh_script_code(ByteView key_hash) {
   require(key_hash.size() == 20, "a P2WPKH key hash is 20 bytes");
-  Bytes script = {0x76, 0xa9, 0x14};
-  put_bytes(script, key_hash);
-  script.push_back(0x88);
-  script.push_back(0xac);
+  // Sized up front: a range insert into the 3-byte prefix trips g++ 12's
+  // -Warray-bounds at -O3.
+  Bytes script(25);
+  script[0] = 0x76;
+  script[1] = 0xa9;
+  script[2] = 0x14;
+  std::copy(key_hash.begin(), key_hash.end(), script.begin() + 3);
+  script[23] = 0x88;
+  script[24] = 0xac;
   return script;
 }
 
