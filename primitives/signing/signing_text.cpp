@@ -1,12 +1,15 @@
 #include <charconv>
 #include <climits>
 #include <optional>
+#include <tuple>
+#include <type_traits>
 #include <variant>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include "primitives/precondition.h"
+#include "primitives/records/json_traits.h"
 #include "primitives/signing/signing.h"
 
 namespace orbanite {
@@ -159,156 +162,46 @@ class SigningTextWriter {
   bool first_member_ = false;
 };
 
-void write_commitment(SigningTextWriter& w, const LWECommitment& commitment) {
-  w.record_open("LWECommitment");
-  w.member("t_vector");
-  w.list(commitment.t_vector, [&](std::uint64_t n) { w.unsigned_number(n); });
-  w.record_close();
+template <typename T>
+inline constexpr bool kIsList = false;
+template <typename Item>
+inline constexpr bool kIsList<std::vector<Item>> = true;
+
+// A record's signing form follows the member table its JSON form uses
+// (records/json_traits.h), so a field added to a record is signed as well;
+// a field of a type with no signing form stops the build here.
+template <typename T>
+void write_form(SigningTextWriter& w, const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    w.text(value);
+  } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+    w.unsigned_number(value);
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    w.signed_number(value);
+  } else if constexpr (kIsList<T>) {
+    w.list(value, [&](const auto& item) { write_form(w, item); });
+  } else if constexpr (json::RecordType<T>) {
+    using Traits = json::RecordTraits<T>;
+    if constexpr (std::tuple_size_v<std::remove_cvref_t<decltype(Traits::members)>> == 0) {
+      w.raw(Traits::name);  // a kind without fields is written as its bare name
+    } else {
+      w.record_open(Traits::name);
+      std::apply([&](const auto&... members) { ((w.member(members.name), write_form(w, value.*(members.pointer))), ...); },
+                 Traits::members);
+      w.record_close();
+    }
+  } else {
+    static_assert(sizeof(T) == 0, "this field type has no signing form");
+  }
 }
 
-void write_output(SigningTextWriter& w, const TransactionOutput& output) {
-  w.record_open("TransactionOutput");
-  w.member("stealth_address");
-  w.text(output.stealth_address);
-  w.member("kyber_capsule");
-  w.text(output.kyber_capsule);
-  w.member("aes_vault");
-  w.text(output.aes_vault);
-  w.member("lattice_commitment");
-  write_commitment(w, output.lattice_commitment);
-  w.record_close();
+void write_kind(SigningTextWriter& w, const TransactionType& kind) {
+  std::visit([&](const auto& alternative) { write_form(w, alternative); }, kind.kind());
 }
-
-void write_outputs(SigningTextWriter& w, const std::vector<TransactionOutput>& outputs) {
-  w.list(outputs, [&](const TransactionOutput& output) { write_output(w, output); });
-}
-
-void write_swap(SigningTextWriter& w, const SwapContract& swap) {
-  w.record_open("SwapContract");
-  w.member("buyer_orba_address");
-  w.text(swap.buyer_orba_address);
-  w.member("buyer_btc_address");
-  w.text(swap.buyer_btc_address);
-  w.member("buyer_btc_pubkey");
-  w.text(swap.buyer_btc_pubkey);
-  w.member("seller_orba_address");
-  w.text(swap.seller_orba_address);
-  w.member("seller_btc_address");
-  w.text(swap.seller_btc_address);
-  w.member("seller_btc_pubkey");
-  w.text(swap.seller_btc_pubkey);
-  w.member("orba_amount_flames");
-  w.unsigned_number(swap.orba_amount_flames);
-  w.member("btc_amount_sats");
-  w.unsigned_number(swap.btc_amount_sats);
-  w.member("htlc_hash");
-  w.text(swap.htlc_hash);
-  w.record_close();
-}
-
-struct KindWriter {
-  SigningTextWriter& w;
-
-  void operator()(const Coinbase&) const { w.raw("Coinbase"); }
-  void operator()(const MicroCoinbase&) const { w.raw("MicroCoinbase"); }
-  void operator()(const Standard&) const { w.raw("Standard"); }
-  void operator()(const HTLCLock& kind) const {
-    w.record_open("HTLCLock");
-    w.member("hash");
-    w.text(kind.hash);
-    w.member("timeout_block");
-    w.unsigned_number(kind.timeout_block);
-    w.record_close();
-  }
-  void operator()(const HTLCClaim& kind) const {
-    w.record_open("HTLCClaim");
-    w.member("secret");
-    w.text(kind.secret);
-    w.record_close();
-  }
-  void operator()(const HTLCRefund& kind) const {
-    w.record_open("HTLCRefund");
-    w.member("hash");
-    w.text(kind.hash);
-    w.record_close();
-  }
-  void operator()(const DexSettlement& kind) const {
-    w.record_open("DexSettlement");
-    w.member("clearing_price_sats");
-    w.unsigned_number(kind.clearing_price_sats);
-    w.member("total_volume_flames");
-    w.unsigned_number(kind.total_volume_flames);
-    w.member("swaps");
-    w.list(kind.swaps, [&](const SwapContract& swap) { write_swap(w, swap); });
-    w.record_close();
-  }
-  void operator()(const HTLCLottery& kind) const {
-    w.record_open("HTLCLottery");
-    w.member("target_block");
-    w.unsigned_number(kind.target_block);
-    w.member("player_pubkey");
-    w.text(kind.player_pubkey);
-    w.record_close();
-  }
-  void operator()(const LotteryPayout& kind) const {
-    w.record_open("LotteryPayout");
-    w.member("target_block");
-    w.unsigned_number(kind.target_block);
-    w.member("winner_pubkey");
-    w.text(kind.winner_pubkey);
-    w.record_close();
-  }
-  void operator()(const MiningShare& kind) const {
-    w.record_open("MiningShare");
-    w.member("miner_address");
-    w.text(kind.miner_address);
-    w.member("nonce");
-    w.unsigned_number(kind.nonce);
-    w.member("hash");
-    w.text(kind.hash);
-    w.member("timestamp");
-    w.signed_number(kind.timestamp);
-    w.record_close();
-  }
-  void operator()(const L2Stake& kind) const {
-    w.record_open("L2Stake");
-    w.member("l2_name");
-    w.text(kind.l2_name);
-    w.member("sequencer_pubkey");
-    w.text(kind.sequencer_pubkey);
-    w.record_close();
-  }
-  void operator()(const L2Unstake& kind) const {
-    w.record_open("L2Unstake");
-    w.member("l2_name");
-    w.text(kind.l2_name);
-    w.record_close();
-  }
-  void operator()(const L2Anchor& kind) const {
-    w.record_open("L2Anchor");
-    w.member("l2_name");
-    w.text(kind.l2_name);
-    w.member("state_root");
-    w.text(kind.state_root);
-    w.member("sequencer_signature");
-    w.text(kind.sequencer_signature);
-    w.member("withdrawals");
-    write_outputs(w, kind.withdrawals);
-    w.record_close();
-  }
-  void operator()(const L2BridgeLock& kind) const {
-    w.record_open("L2BridgeLock");
-    w.member("l2_target_name");
-    w.text(kind.l2_target_name);
-    w.member("l2_receiver_pubkey");
-    w.text(kind.l2_receiver_pubkey);
-    w.record_close();
-  }
-};
 
 void write_transaction(SigningTextWriter& w, const Transaction& transaction) {
-  std::visit(KindWriter{w}, transaction.tx_type.kind());
-  write_outputs(w, transaction.outputs);
+  write_kind(w, transaction.tx_type);
+  write_form(w, transaction.outputs);
   w.unsigned_number(transaction.fee);
 }
 
@@ -327,17 +220,17 @@ struct TransactionSigningHasher::State {
 };
 
 TransactionSigningHasher::TransactionSigningHasher(const TransactionType& kind) : state_(std::make_unique<State>()) {
-  std::visit(KindWriter{state_->writer}, kind.kind());
+  write_kind(state_->writer, kind);
   state_->writer.raw('[');
 }
 
 TransactionSigningHasher::~TransactionSigningHasher() = default;
 
-// The pieces write_outputs writes: "[", the outputs separated by ", ", "]".
+// The pieces a list of outputs is written as: "[", the outputs separated by ", ", "]".
 void TransactionSigningHasher::add_output(const TransactionOutput& output) {
   if (!state_->first_output) state_->writer.raw(", ");
   state_->first_output = false;
-  write_output(state_->writer, output);
+  write_form(state_->writer, output);
 }
 
 Sha512Digest TransactionSigningHasher::finish(std::uint64_t fee) && {
