@@ -92,6 +92,9 @@ void modal_window(std::string_view title, Contents&& contents, float content_wid
   // A window sized to its contents starts with no width, and wrapped text
   // then stands a letter per line: such contents give their width.
   if (content_width > 0) ImGui::SetNextWindowContentSize(ImVec2(content_width, 0));
+  // Opaque in both themes: the screen's figures must not show through a
+  // secret or a payment code.
+  ImGui::SetNextWindowBgAlpha(1.0f);
   const std::string name(title);
   if (ImGui::Begin(name.c_str(), nullptr,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |

@@ -231,6 +231,32 @@ TEST(Drawing, ModalWindowsShowWhereTheirFlagsSay) {
   }
 }
 
+// The secret and the payment code are drawn on an opaque background: the
+// dashboard's figures must not show through them.
+TEST(Drawing, ModalWindowsAreOpaqueInBothThemes) {
+  orbanite::testing::TempDataDir data_dir;
+  for (bool dark : {true, false}) {
+    SCOPED_TRACE(::testing::Message() << "dark " << dark);
+    HeadlessGui gui;
+    WalletApp app;
+    app.dark_mode = dark;
+    app.screen = Screen::Settings;
+    app.session.show_seed_window = true;
+    app.session.show_payment_qr = true;
+    for (int frame = 0; frame < 3; ++frame) gui.frame(app, 400);
+    for (const char* title : {"🚨 SECRET ABSOLU", "📱 Recevoir un paiement"}) {
+      const ImGuiWindow* window = ImGui::FindWindowByName(title);
+      ASSERT_TRUE(window != nullptr && window->Active) << title;
+      EXPECT_FALSE(window->Flags & ImGuiWindowFlags_NoBackground) << title;
+      // The background is the first shape of the window's draw list; its
+      // first vertex lies inside the fill (the anti-aliased fringe follows).
+      ASSERT_FALSE(window->DrawList->VtxBuffer.empty()) << title;
+      const ImU32 fill = window->DrawList->VtxBuffer[0].col;
+      EXPECT_EQ((fill >> IM_COL32_A_SHIFT) & 0xFF, 0xFFu) << title;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orbanite::app
 
