@@ -49,7 +49,9 @@ void welcome_create(WalletApp& app, const Style& style) {
   input_text("password", app.password_input, texts::kStrongPasswordHint, true);
   input_text("confirm", app.password_confirm, texts::kConfirmPasswordHint, true);
   const bool enter = entered();
-  space(20);
+  space(10);
+  text(texts::kCreatePasswordNote, kOrange);
+  space(10);
   if (button(texts::kGenerateKeys, ImVec2(300, 40)) || enter) submit_create(app);
   status_line(app.status_line, kCyan, 10);
 }
@@ -81,7 +83,7 @@ void welcome_restore(WalletApp& app, const Style& style) {
     text(concat({texts::kCounterPrefix, std::to_string(check.count), texts::kCounterSuffix}), kOrange);
   }
   space(15);
-  input_text("password", app.password_input, texts::kNewPasswordHint, true);
+  input_text("password", app.password_input, texts::kOriginalPasswordHint, true);
   space(5);
   input_text("confirm", app.password_confirm, texts::kConfirmHint, true);
   const bool enter = entered();

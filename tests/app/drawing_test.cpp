@@ -3,7 +3,10 @@
 // two items of a frame may share an id.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/gui/toolkit_build/toolkit_hooks.h"
+#include "app/state/entry_actions.h"
 #include "app/state/navigation.h"
 #include "headless_gui.h"
 #include "recording_launcher.h"
@@ -227,6 +230,48 @@ TEST(Drawing, ModalWindowsShowWhereTheirFlagsSay) {
       // Centred in the application window.
       EXPECT_NEAR(window->Pos.x + window->Size.x / 2, 200, 1) << w.title;
       EXPECT_NEAR(window->Pos.y + window->Size.y / 2, 400, 1) << w.title;
+    }
+  }
+}
+
+// The password is part of the seed: every place that says what restores a
+// wallet names the phrase and the password, and the restore form asks for
+// the wallet's original password, not a new one.
+TEST(Drawing, WhatRestoresAWalletIsThePhraseAndItsPassword) {
+  orbanite::testing::TempDataDir data_dir;
+  HeadlessGui gui;
+  const struct Case {
+    const char* name;
+    std::function<void(WalletApp&)> set_up;
+    std::string_view shown;
+  } cases[] = {
+      {"restore form", [](WalletApp& app) {
+         app.screen = Screen::Welcome;
+         app.welcome_view = WelcomeView::kRestore;
+       }, "Mot de passe d'origine"},
+      {"create form", [](WalletApp& app) {
+         app.screen = Screen::Welcome;
+         app.welcome_view = WelcomeView::kCreate;
+       }, "⚠ Notez-le : la phrase de 48 mots ne restaure ce portefeuille qu'avec ce mot de passe."},
+      {"delete warning", [](WalletApp& app) { request_wallet_deletion(app, "Principal"); },
+       "⚠ Le coffre et les fichiers de ce portefeuille seront effacés : sans la phrase de 48 mots et son mot de "
+       "passe, il est perdu."},
+      {"revealed phrase", [](WalletApp& app) {
+         app.screen = Screen::Settings;
+         app.session.wallet_keys = sample_keys();
+         app.session.seed_revealed = true;
+         app.session.revealed_phrase.mutable_str() = "abaisser abandon abdiquer abeille";
+       }, "Votre phrase secrète (48 mots), qui restaure ce portefeuille avec votre mot de passe :"},
+  };
+  for (const Case& c : cases) {
+    for (float width : {320.0f, 400.0f}) {
+      SCOPED_TRACE(::testing::Message() << c.name << " width " << width);
+      WalletApp app;
+      c.set_up(app);
+      for (int frame = 0; frame < 2; ++frame) gui.frame(app, width);
+      const std::string drawn = testing::drawn_text();
+      EXPECT_NE(drawn.find(testing::without_spaces(c.shown)), std::string::npos) << drawn;
+      EXPECT_EQ(drawn.find(testing::without_spaces("Nouveau Mot de passe")), std::string::npos);
     }
   }
 }
