@@ -85,10 +85,20 @@ void framed(Screen screen, const ScreenFrame& frame, const gui::Rgba& fill, Cont
   ImGui::PopID();
 }
 
+// The most a modal window may take: what the top panel leaves above and
+// below it, the centre staying in the middle of the display.
+float modal_window_height(float top_height) {
+  return std::max(100.0f, ImGui::GetMainViewport()->Size.y - 2 * top_height);
+}
+
+// A window centred on the display, at most as tall as the space the top
+// panel leaves above and below it (taller contents scroll), so that it
+// never covers the top bar.
 template <typename Contents>
-void modal_window(std::string_view title, Contents&& contents, float content_width = 0) {
+void modal_window(std::string_view title, float top_height, Contents&& contents, float content_width = 0) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, modal_window_height(top_height)));
   // A window sized to its contents starts with no width, and wrapped text
   // then stands a letter per line: such contents give their width.
   if (content_width > 0) ImGui::SetNextWindowContentSize(ImVec2(content_width, 0));
@@ -225,11 +235,13 @@ void draw_panels(WalletApp& app, const Style& style, const GuiContext& gui, cons
   ImGui::End();
 
   if (app.screen == Screen::Settings && app.session.show_seed_window) {
-    modal_window(texts::kSecretSeedWindowTitle, [&] { secret_seed_window(app, style); }, qr_window_width());
+    modal_window(texts::kSecretSeedWindowTitle, top_height, [&] { secret_seed_window(app, style); }, qr_window_width());
   }
   if (app.session.show_payment_qr) {
-    modal_window(texts::kPaymentQrWindowTitle, [&] {
-      if (auto save = payment_qr_window(app, style)) {
+    modal_window(texts::kPaymentQrWindowTitle, top_height, [&] {
+      const ImGuiStyle& toolkit = ImGui::GetStyle();
+      const float contents = modal_window_height(top_height) - ImGui::GetFrameHeight() - 2 * toolkit.WindowPadding.y;
+      if (auto save = payment_qr_window(app, style, contents)) {
         start_job(app, JobSlot::kQrFile,
                   save_payment_qr_job(std::move(save->payment_code), std::move(save->default_file_name), app.ui_sender));
       }

@@ -161,10 +161,10 @@ void unlock_screen(WalletApp& app, const Style& style) {
   status_line(app.status_line, kRed, 10);
 }
 
-std::optional<QrSaveRequest> payment_qr_window(WalletApp& app, const Style& style) {
+std::optional<QrSaveRequest> payment_qr_window(WalletApp& app, const Style& style, float max_height) {
   return payment_qr_window(ReceivePanelFields{app.session.receive_uri, app.session.receive_amount,
                                               app.session.show_payment_qr, app.coin_price_usd, app.btc_price_usd},
-                           style);
+                           style, max_height);
 }
 
 bool slot_button(const WalletApp& app, JobSlot slot, std::string_view label, ImVec2 size) {

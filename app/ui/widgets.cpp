@@ -49,6 +49,14 @@ int resize_callback(ImGuiInputTextCallbackData* data) {
 }
 
 bool edit(std::string_view id, std::string& value, std::string_view hint, ImGuiInputTextFlags flags, float width) {
+  // A hint wider than the field would be cut: it stands in full, wrapped
+  // and greyed, above the field instead.
+  if (!hint.empty() && text_width(hint) > width - 2 * ImGui::GetStyle().FramePadding.x) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    text(hint);
+    ImGui::PopStyleColor();
+    hint = {};
+  }
   ImGui::PushID(id.data(), id.data() + id.size());
   const std::string hint_text(hint);
   flags |= ImGuiInputTextFlags_CallbackResize;

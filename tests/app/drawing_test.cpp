@@ -276,6 +276,51 @@ TEST(Drawing, WhatRestoresAWalletIsThePhraseAndItsPassword) {
   }
 }
 
+// At the smallest window every one of these labels is drawn whole: the tabs
+// wrap, the hint that is wider than its field is shown in full, and the
+// payment window's amount row and the window itself fit the display.
+TEST(Drawing, LabelsAreWholeAtTheSmallestWidth) {
+  orbanite::testing::TempDataDir data_dir;
+  const struct Case {
+    Screen screen;
+    bool payment_window;
+    std::string_view label;
+  } cases[] = {
+      {Screen::Messages, false, "📜 Notariser (POE)"},
+      {Screen::NameRegistry, false, "🖥 Serveur Relais (Mixnet)"},
+      {Screen::Sequencers, false, "La clé publique du serveur qui publiera vos blocs L2"},
+      {Screen::Dashboard, true, "Montant demandé (Optionnel) :"},
+      {Screen::Dashboard, true, "ORBA"},
+  };
+  for (const Case& c : cases) {
+    for (bool dark : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << c.label << " dark " << dark);
+      HeadlessGui gui;
+      WalletApp app;
+      app.dark_mode = dark;
+      app.screen = c.screen;
+      app.session.wallet_keys = sample_keys();
+      if (c.screen == Screen::Messages) app.session.messages_tab = MessagesTab::kSend;
+      if (c.payment_window) {
+        app.session.show_payment_qr = true;
+        app.session.receive_uri = "orba://pq_orba_abc";
+      }
+      // The screens scroll: tall enough that the label is in view; the
+      // window at the smallest display.
+      for (int frame = 0; frame < 4; ++frame) gui.frame(app, 320, c.payment_window ? 480 : 800);
+      const std::string drawn = testing::drawn_text(c.payment_window ? "📱 Recevoir un paiement" : "");
+      EXPECT_NE(drawn.find(testing::without_spaces(c.label)), std::string::npos) << drawn;
+      if (!c.payment_window) continue;
+      const ImGuiWindow* window = ImGui::FindWindowByName("📱 Recevoir un paiement");
+      const ImGuiWindow* top = ImGui::FindWindowByName("##top_panel");
+      ASSERT_TRUE(window && top);
+      EXPECT_GE(window->Pos.y, top->Pos.y + top->Size.y - 0.5f) << "covers the top bar";
+      EXPECT_LE(window->Pos.y + window->Size.y, 480.5f);
+      EXPECT_LE(window->Pos.x + window->Size.x, 320.5f);
+    }
+  }
+}
+
 // The secret and the payment code are drawn on an opaque background: the
 // dashboard's figures must not show through them.
 TEST(Drawing, ModalWindowsAreOpaqueInBothThemes) {

@@ -46,8 +46,9 @@ class IdClashChecker final : public gui::ItemObserver {
 // The text the last rendered frame shows, read back from its glyphs in
 // drawing order: a glyph counts only when it is drawn whole and inside its
 // clip rectangle, so a clipped label loses letters. Spaces are not glyphs:
-// compare with without_spaces().
-inline std::string drawn_text() {
+// compare with without_spaces(). Only the window named `window` (and its
+// children) when one is named.
+inline std::string drawn_text(std::string_view window = {}) {
   using Uv = std::tuple<float, float, float, float>;
   std::map<Uv, unsigned> glyphs;
   for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
@@ -60,6 +61,7 @@ inline std::string drawn_text() {
   if (!data) return shown;
   for (int list = 0; list < data->CmdListsCount; ++list) {
     const ImDrawList& draw = *data->CmdLists[list];
+    if (!window.empty() && (!draw._OwnerName || !std::string_view(draw._OwnerName).starts_with(window))) continue;
     for (const ImDrawCmd& cmd : draw.CmdBuffer) {
       if (cmd.UserCallback) continue;
       const ImRect clip(cmd.ClipRect.x - 0.5f, cmd.ClipRect.y - 0.5f, cmd.ClipRect.z + 0.5f, cmd.ClipRect.w + 0.5f);
