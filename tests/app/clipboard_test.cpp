@@ -100,6 +100,42 @@ pid_t other_program(Body body) {
   return pid;
 }
 
+// Another program that puts `copied` on the clipboard and serves it until
+// the object ends.
+class ClipboardOwner {
+ public:
+  explicit ClipboardOwner(const std::string& copied) {
+    int ready[2], done[2];
+    if (::pipe(ready) != 0 || ::pipe(done) != 0) return;
+    owner_ = other_program([&] {
+      ::close(ready[0]);
+      ::close(done[1]);
+      SDL_SetClipboardText(copied.c_str());
+      (void)::write(ready[1], "r", 1);
+      pump_until_readable(done[0]);  // serve the selection until the test is done
+    });
+    ::close(ready[1]);
+    ::close(done[0]);
+    done_ = done[1];
+    char c;
+    serving_ = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~ClipboardOwner() {
+    if (done_ >= 0) ::close(done_);
+    int status = 0;
+    if (owner_ > 0) ::waitpid(owner_, &status, 0);
+  }
+  ClipboardOwner(const ClipboardOwner&) = delete;
+  ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+  bool serving() const { return serving_; }
+
+ private:
+  pid_t owner_ = -1;
+  int done_ = -1;
+  bool serving_ = false;
+};
+
 class SystemClipboard : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,31 +148,14 @@ class SystemClipboard : public ::testing::Test {
 
 TEST_F(SystemClipboard, PastesWhatAnotherProgramCopied) {
   const std::string copied = "orba://pq_orba_clé?amount=2.50";
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t owner = other_program([&] {
-    ::close(ready[0]);
-    ::close(done[1]);
-    SDL_SetClipboardText(copied.c_str());
-    (void)::write(ready[1], "r", 1);
-    pump_until_readable(done[0]);  // serve the selection until the test is done
-  });
-  ::close(ready[1]);
-  ::close(done[0]);
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const ClipboardOwner owner(copied);
+  ASSERT_TRUE(owner.serving());
 
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
   std::string field = "ancien texte";
   paste_into(field, read_clipboard_text());
   EXPECT_EQ(field, copied);
   SDL_Quit();
-
-  ::close(done[1]);
-  int status = 0;
-  ::waitpid(owner, &status, 0);
-  ::close(ready[0]);
 }
 
 // The items the toolkit adds inside popups, in drawing order.
@@ -200,20 +219,8 @@ class FieldForm {
 // to its entries would otherwise leave them a sliver), and each one acts.
 TEST_F(SystemClipboard, MenuEntriesAreReadableAndAct) {
   const std::string copied = "pq_orba_destinataire";
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t owner = other_program([&] {
-    ::close(ready[0]);
-    ::close(done[1]);
-    SDL_SetClipboardText(copied.c_str());
-    (void)::write(ready[1], "r", 1);
-    pump_until_readable(done[0]);
-  });
-  ::close(ready[1]);
-  ::close(done[0]);
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const ClipboardOwner owner(copied);
+  ASSERT_TRUE(owner.serving());
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
   {
     testing::HeadlessGui gui;
@@ -240,11 +247,6 @@ TEST_F(SystemClipboard, MenuEntriesAreReadableAndAct) {
     EXPECT_EQ(field, copied);
   }
   SDL_Quit();
-
-  ::close(done[1]);
-  int status = 0;
-  ::waitpid(owner, &status, 0);
-  ::close(ready[0]);
 }
 
 TEST_F(SystemClipboard, AnotherProgramReadsWhatTheToolkitCopied) {
