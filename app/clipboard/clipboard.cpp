@@ -19,8 +19,8 @@ struct MenuChoice {
 
 MenuChoice draw_menu() {
   MenuChoice choice;
-  choice.paste = ui::button(texts::kClipboardPaste);
-  choice.copy = ui::button(texts::kClipboardCopy);
+  choice.paste = ui::menu_button(texts::kClipboardPaste);
+  choice.copy = ui::menu_button(texts::kClipboardCopy);
   if (choice.paste || choice.copy) ImGui::CloseCurrentPopup();
   return choice;
 }

@@ -6,7 +6,7 @@ bool start_job(WalletApp& app, JobSlot slot, Job job) {
   if (!job || !app.tasks || app.jobs.busy(slot)) return false;
   auto end = std::make_shared<TaskEnd>();
   if (!app.tasks->start(slot, std::move(job), end)) return false;
-  app.jobs[slot] = std::move(end);
+  app.jobs.start(slot, std::move(end));
   return true;
 }
 

@@ -12,7 +12,8 @@
 namespace orbanite::app {
 
 // Starts `job` on `slot` unless a job already runs there. True when started;
-// the slot then stays busy until the job's end is taken in by the frame.
+// the slot then stays busy until the job's end is taken in by the frame,
+// and a posting slot at least kRepressGuard.
 bool start_job(WalletApp& app, JobSlot slot, Job job);
 
 // Starts a ledger operation: `run` (returning ops::Outcome) runs off the main

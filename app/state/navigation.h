@@ -23,7 +23,8 @@ struct MenuEntry {
   bool separator_before;
 };
 
-// The twelve entries, top to bottom.
+// The twelve entries, top to bottom (registered with their screens in
+// app/ui/screen_table.cpp).
 std::span<const MenuEntry> menu_entries();
 
 // Moves to the entry's screen and does its extra work.

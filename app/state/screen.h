@@ -1,6 +1,8 @@
-// The thirteen screens; the numbers are the ones the router switches on.
+// The thirteen screens, numbered from 0 without gaps.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace orbanite::app {
@@ -21,10 +23,14 @@ enum class Screen : std::uint8_t {
   NameRegistry = 12,
 };
 
-inline constexpr Screen kAllScreens[] = {
-    Screen::VaultPicker, Screen::Welcome, Screen::Unlock,    Screen::Dashboard,  Screen::Dex,
-    Screen::History,     Screen::Settings, Screen::Send,     Screen::Lottery,    Screen::Messages,
-    Screen::Sequencers,  Screen::Bridge,  Screen::NameRegistry,
-};
+inline constexpr std::size_t kScreenCount = static_cast<std::size_t>(Screen::NameRegistry) + 1;
+
+// Every screen in number order. What each one draws, its frame and its menu
+// entry are registered in app/ui/screen_table.cpp.
+inline constexpr auto kAllScreens = [] {
+  std::array<Screen, kScreenCount> screens{};
+  for (std::size_t number = 0; number < kScreenCount; ++number) screens[number] = static_cast<Screen>(number);
+  return screens;
+}();
 
 }  // namespace orbanite::app

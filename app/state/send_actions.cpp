@@ -64,7 +64,8 @@ Result<PaymentRequest> check_payment(WalletApp& app) {
 }
 
 bool payment_pending(const WalletApp& app) {
-  return app.jobs[JobSlot::kTransfer] != nullptr || app.jobs[JobSlot::kBtcPayment] != nullptr;
+  return app.jobs[JobSlot::kTransfer] != nullptr || app.jobs[JobSlot::kBtcPayment] != nullptr ||
+         app.jobs.busy(JobSlot::kTransfer) || app.jobs.busy(JobSlot::kBtcPayment);
 }
 
 bool start_transfer(WalletApp& app, const GuiContext& gui, TransferInputs inputs) {

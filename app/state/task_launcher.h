@@ -6,10 +6,13 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace orbanite::app {
 
@@ -65,17 +68,58 @@ constexpr bool runs_on_blocking_pool(JobSlot slot) {
 }
 inline constexpr std::size_t kJobSlotCount = static_cast<std::size_t>(JobSlot::kCount);
 
-// The end signal of the job running on each slot (empty: the slot is free).
+// Whether a slot's job posts to the node or another party (an order, a
+// spend, a message...): a second press soon after the first would post twice.
+constexpr bool posts(JobSlot slot) {
+  switch (slot) {
+    case JobSlot::kTransfer:
+    case JobSlot::kBtcPayment:
+    case JobSlot::kDexOrder:
+    case JobSlot::kDexCancel:
+    case JobSlot::kDexLock:
+    case JobSlot::kDexRefund:
+    case JobSlot::kLotteryTicket:
+    case JobSlot::kMessage:
+    case JobSlot::kNotary:
+    case JobSlot::kStake:
+    case JobSlot::kUnstake:
+    case JobSlot::kBridge:
+    case JobSlot::kOnsPurchase:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// How long a posting slot stays busy after its job started, however soon
+// the job ends: longer than a double click.
+inline constexpr std::chrono::milliseconds kRepressGuard{1000};
+
+// The end signal of the job running on each slot (empty: the slot is free),
+// and when each posting slot last started one.
 struct JobSlots {
+  using Clock = std::chrono::steady_clock;
+
   std::array<TaskEndHandle, kJobSlotCount> running{};
+  std::array<std::optional<Clock::time_point>, kJobSlotCount> started_at{};
+  // The time the repress guard reads; the tests drive it.
+  std::function<Clock::time_point()> now = [] { return Clock::now(); };
 
   TaskEndHandle& operator[](JobSlot slot) { return running[static_cast<std::size_t>(slot)]; }
   const TaskEndHandle& operator[](JobSlot slot) const { return running[static_cast<std::size_t>(slot)]; }
-  // A job was started on the slot and has not ended. Once it has ended,
-  // everything it sent is in the channel ahead of anything a new job sends.
+  // A job was started on the slot and has not ended (once it has ended,
+  // everything it sent is in the channel ahead of anything a new job
+  // sends), or it posts and started less than kRepressGuard ago.
   bool busy(JobSlot slot) const {
     const TaskEndHandle& end = (*this)[slot];
-    return end && !end->ended();
+    if (end && !end->ended()) return true;
+    const std::optional<Clock::time_point>& started = started_at[static_cast<std::size_t>(slot)];
+    return started && now() - *started < kRepressGuard;
+  }
+  // Takes in the job just started on `slot`.
+  void start(JobSlot slot, TaskEndHandle end) {
+    (*this)[slot] = std::move(end);
+    if (posts(slot)) started_at[static_cast<std::size_t>(slot)] = now();
   }
 };
 

@@ -37,7 +37,8 @@ inline constexpr std::string_view kPickerConfirmBefore = "⚠ Supprimer '";
 inline constexpr std::string_view kPickerConfirmAfter = "' ?";
 inline constexpr std::string_view kPickerCancel = "✖";
 inline constexpr std::string_view kPickerConfirmHint =
-    "⚠ Le coffre et les fichiers de ce portefeuille seront effacés : sans la phrase de 48 mots, il est perdu.";
+    "⚠ Le coffre et les fichiers de ce portefeuille seront effacés : sans la phrase de 48 mots et son mot de passe, il "
+    "est perdu.";
 inline constexpr std::string_view kPickerCreateLabel = "Créer un nouveau portefeuille :";
 inline constexpr std::string_view kPickerAliasHint = "Ex: DeFi, Épargne...";
 inline constexpr std::string_view kPickerAdd = "➕ Ajouter";
@@ -49,12 +50,16 @@ inline constexpr std::string_view kWelcomeScan = "📷 Scanner un QR Code (Image
 inline constexpr std::string_view kBack = "⬅ Retour";
 inline constexpr std::string_view kStrongPasswordHint = "Mot de passe robuste";
 inline constexpr std::string_view kConfirmPasswordHint = "Confirmer le mot de passe";
+// The password is part of the seed: the same words with another password
+// give another, empty wallet.
+inline constexpr std::string_view kCreatePasswordNote =
+    "⚠ Notez-le : la phrase de 48 mots ne restaure ce portefeuille qu'avec ce mot de passe.";
 inline constexpr std::string_view kGenerateKeys = "Générer les Clés Quantiques";
 inline constexpr std::string_view kPhraseHint = "mot1 mot2 mot3...";
 inline constexpr std::string_view kUnknownWordsPrefix = "⚠️ Mots inconnus : ";
 inline constexpr std::string_view kCounterPrefix = "Compteur : ";
 inline constexpr std::string_view kCounterSuffix = " / 48 mots";
-inline constexpr std::string_view kNewPasswordHint = "Nouveau Mot de passe";
+inline constexpr std::string_view kOriginalPasswordHint = "Mot de passe d'origine";
 inline constexpr std::string_view kConfirmHint = "Confirmer";
 inline constexpr std::string_view kRestoreVault = "Restaurer le Coffre";
 inline constexpr std::string_view kEmptyPassword = "❌ Le mot de passe ne peut pas être vide.";
@@ -75,7 +80,8 @@ inline constexpr std::string_view kVersion = "2.1.14";
 inline constexpr std::string_view kRevealPrompt = "Entrez votre mot de passe pour révéler le secret absolu :";
 inline constexpr std::string_view kRevealButton = "👁 Déchiffrer le Coffre";
 inline constexpr std::string_view kVerifying = "Vérification en cours...";
-inline constexpr std::string_view kPhraseLabel = "Votre phrase secrète (48 mots) :";
+inline constexpr std::string_view kPhraseLabel =
+    "Votre phrase secrète (48 mots), qui restaure ce portefeuille avec votre mot de passe :";
 inline constexpr std::string_view kShowQr = "🖼 Afficher le QR Code";
 inline constexpr std::string_view kSaveSeedQr = "💾 Télécharger le QR Code";
 inline constexpr std::string_view kHidePhrase = "🙈 Cacher la phrase secrète";

@@ -29,7 +29,7 @@ void tab_row(WalletApp& app) {
   float used = 0;
   for (const auto& tab : tabs) {
     const float width = ImGui::CalcTextSize(tab.label.data(), tab.label.data() + tab.label.size()).x;
-    if (used > 0 && used + toolkit.ItemSpacing.x + width <= ImGui::GetContentRegionAvail().x + used) {
+    if (used > 0 && used + toolkit.ItemSpacing.x + width <= ImGui::GetContentRegionAvail().x) {
       ImGui::SameLine();
       used += toolkit.ItemSpacing.x;
     } else {

@@ -12,7 +12,8 @@
 namespace orbanite::app::ui {
 namespace {
 
-// The two kinds as selectable labels on one centred row.
+// The two kinds as selectable labels on one centred row, or one under the
+// other where the row does not fit.
 void kind_row(WalletSession& session) {
   const struct {
     std::string_view kind;
@@ -21,11 +22,12 @@ void kind_row(WalletSession& session) {
   float total = ImGui::GetStyle().ItemSpacing.x;
   for (const auto& kind : kinds) total += button_width(kind.label);
   const float available = ImGui::GetContentRegionAvail().x;
-  if (total < available) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (available - total) * 0.5f);
+  const bool one_row = total <= available;
+  if (one_row) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (available - total) * 0.5f);
   const RowLayout row;
   bool first = true;
   for (const auto& kind : kinds) {
-    if (!first) ImGui::SameLine();
+    if (!first && one_row) ImGui::SameLine();
     first = false;
     const std::string label(kind.label);
     if (ImGui::Selectable(label.c_str(), session.ons_record_kind == kind.kind, 0,

@@ -32,13 +32,18 @@ void centre(float width) {
 void amount_row(ReceivePanelFields& fields, bool btc) {
   const std::string_view unit = btc ? texts::kAssetBtc : texts::kAssetOrba;
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float width = text_width(texts::kReceiveAmountLabel) + style.ItemSpacing.x + kAmountFieldWidth +
-                      style.ItemSpacing.x + text_width(unit);
-  centre(width);
+  const float field_and_unit = kAmountFieldWidth + style.ItemSpacing.x + text_width(unit);
+  const float width = text_width(texts::kReceiveAmountLabel) + style.ItemSpacing.x + field_and_unit;
+  // On a narrow window the label stands on its own line above the field.
+  const bool one_line = width <= ImGui::GetContentRegionAvail().x;
+  if (!one_line) text(texts::kReceiveAmountLabel);
+  centre(one_line ? width : field_and_unit);
   const RowLayout row;
-  ImGui::AlignTextToFramePadding();
-  plain(texts::kReceiveAmountLabel);
-  ImGui::SameLine();
+  if (one_line) {
+    ImGui::AlignTextToFramePadding();
+    plain(texts::kReceiveAmountLabel);
+    ImGui::SameLine();
+  }
   input_text("receive_amount", fields.receive_amount, "", false, kAmountFieldWidth);
   ImGui::SameLine();
   plain(unit);
@@ -91,14 +96,19 @@ gui::TextureLookup qr_texture(gui::TextureCache* textures, std::string_view text
   });
 }
 
-std::optional<QrSaveRequest> receive_payment_panel(ReceivePanelFields fields, const Style& style) {
+std::optional<QrSaveRequest> receive_payment_panel(ReceivePanelFields fields, const Style& style, float max_height) {
+  // What the panel takes besides the code, measured on the frame before.
+  const ImGuiID rest_key = ImGui::GetID("receive_panel_rest");
+  const float start_y = ImGui::GetCursorPosY();
+  const float rest = ImGui::GetStateStorage()->GetFloat(rest_key, 0.0f);
   const bool btc = payment_asset_of(fields.receive_uri) == PaymentAsset::kBtc;
   const std::string_view title = btc ? texts::kReceiveTitleBtc : texts::kReceiveTitleOrba;
   text(title, btc ? kBitcoinOrange : kCyan, style.font(kTitleSize, true));
   space(10);
 
   const std::string code = payment_code_with_amount(fields.receive_uri, fields.receive_amount);
-  const float side = std::max(1.0f, std::min(kQrMaxWidth, ImGui::GetContentRegionAvail().x));
+  float side = std::max(1.0f, std::min(kQrMaxWidth, ImGui::GetContentRegionAvail().x));
+  if (max_height > 0 && rest > 0) side = std::max(1.0f, std::min(side, max_height - rest));
   const gui::TextureLookup qr = qr_texture(style.textures, code);
   if (qr.texture) {
     centre(side);
@@ -131,6 +141,8 @@ std::optional<QrSaveRequest> receive_payment_panel(ReceivePanelFields fields, co
     fields.show_payment_qr = false;
     fields.receive_amount.clear();
   }
+  const float used = ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y - start_y;
+  ImGui::GetStateStorage()->SetFloat(rest_key, std::max(0.0f, used - side));
   return save;
 }
 
@@ -139,9 +151,9 @@ float qr_window_width() {
   return std::max(100.0f, std::min(kQrMaxWidth, room));
 }
 
-std::optional<QrSaveRequest> payment_qr_window(ReceivePanelFields fields, const Style& style) {
+std::optional<QrSaveRequest> payment_qr_window(ReceivePanelFields fields, const Style& style, float max_height) {
   ImGui::BeginGroup();
-  std::optional<QrSaveRequest> save = receive_payment_panel(fields, style);
+  std::optional<QrSaveRequest> save = receive_payment_panel(fields, style, max_height);
   ImGui::EndGroup();
   return save;
 }

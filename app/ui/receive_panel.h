@@ -35,11 +35,13 @@ inline constexpr std::string_view kQrTextureName = "qr_code_texture";
 gui::TextureLookup qr_texture(gui::TextureCache* textures, std::string_view text,
                               std::string_view name = kQrTextureName);
 
-// The panel, top to bottom, each part centred.
-std::optional<QrSaveRequest> receive_payment_panel(ReceivePanelFields fields, const Style& style);
+// The panel, top to bottom, each part centred. Given a `max_height`, the
+// QR code shrinks so that the whole panel fits in it (a short display).
+std::optional<QrSaveRequest> receive_payment_panel(ReceivePanelFields fields, const Style& style,
+                                                   float max_height = 0);
 
 // The window's content: the panel in a vertical group centred horizontally.
-std::optional<QrSaveRequest> payment_qr_window(ReceivePanelFields fields, const Style& style);
+std::optional<QrSaveRequest> payment_qr_window(ReceivePanelFields fields, const Style& style, float max_height = 0);
 
 // The content width of the two QR windows (payment, secret seed): the QR
 // code's 350 points, less on a narrower window. A window sized to its

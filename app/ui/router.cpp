@@ -7,26 +7,12 @@
 #include "app/state/navigation.h"
 #include "app/tasks/qr_jobs.h"
 #include "app/texts/navigation_texts.h"
+#include "app/ui/screen_table.h"
 #include "app/ui/screens.h"
 #include "imgui_internal.h"
 
 namespace orbanite::app::ui {
 namespace {
-
-struct FrameRow {
-  Screen screen;
-  ScreenFrame frame;
-};
-
-constexpr FrameRow kFrames[] = {
-    {Screen::VaultPicker, {0.20f, 30, 12}}, {Screen::Welcome, {0.35f, 25, 12}},
-    {Screen::Unlock, {0.65f, 20, 10}},      {Screen::Dashboard, {0.05f, 5, 12}},
-    {Screen::Dex, {0.05f, 20, 12}},         {Screen::History, {0.10f, 20, 12}},
-    {Screen::Settings, {0.15f, 20, 10}},    {Screen::Send, {0.15f, 25, 12}},
-    {Screen::Lottery, {0.15f, 25, 12}},     {Screen::Messages, {0.10f, 20, 12}},
-    {Screen::Sequencers, {0.10f, 20, 12}},  {Screen::Bridge, {0.15f, 25, 12}},
-    {Screen::NameRegistry, {0.10f, 20, 12}},
-};
 
 // The widest a screen's frame grows, and the room kept beside it.
 constexpr float kFrameMaxWidth = 380.0f;
@@ -37,24 +23,6 @@ constexpr float kTopPanelSpace = 5.0f;
 constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
 constexpr ImGuiWindowFlags kScrollingPanelFlags = kPanelFlags & ~ImGuiWindowFlags_NoScrollbar;
-
-void draw_screen(WalletApp& app, const Style& style, const GuiContext& gui) {
-  switch (app.screen) {
-    case Screen::VaultPicker: vault_picker_screen(app, style); break;
-    case Screen::Welcome: welcome_screen(app, style); break;
-    case Screen::Unlock: unlock_screen(app, style); break;
-    case Screen::Dashboard: dashboard_screen(app, style, gui); break;
-    case Screen::Dex: dex_screen(app, style, gui); break;
-    case Screen::History: history_screen(app, style, gui); break;
-    case Screen::Settings: settings_screen(app, style); break;
-    case Screen::Send: send_screen(app, style, gui); break;
-    case Screen::Lottery: lottery_screen(app, style, gui); break;
-    case Screen::Messages: messages_screen(app, style, gui); break;
-    case Screen::Sequencers: sequencers_screen(app, style, gui); break;
-    case Screen::Bridge: bridge_screen(app, style, gui); break;
-    case Screen::NameRegistry: name_registry_screen(app, style, gui); break;
-  }
-}
 
 // A frame of fill `fill`, margin and corner radius from `frame`, as tall as
 // what it held on the previous frame, centred in the panel.
@@ -85,13 +53,26 @@ void framed(Screen screen, const ScreenFrame& frame, const gui::Rgba& fill, Cont
   ImGui::PopID();
 }
 
+// The most a modal window may take: what the top panel leaves above and
+// below it, the centre staying in the middle of the display.
+float modal_window_height(float top_height) {
+  return std::max(100.0f, ImGui::GetMainViewport()->Size.y - 2 * top_height);
+}
+
+// A window centred on the display, at most as tall as the space the top
+// panel leaves above and below it (taller contents scroll), so that it
+// never covers the top bar.
 template <typename Contents>
-void modal_window(std::string_view title, Contents&& contents, float content_width = 0) {
+void modal_window(std::string_view title, float top_height, Contents&& contents, float content_width = 0) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, modal_window_height(top_height)));
   // A window sized to its contents starts with no width, and wrapped text
   // then stands a letter per line: such contents give their width.
   if (content_width > 0) ImGui::SetNextWindowContentSize(ImVec2(content_width, 0));
+  // Opaque in both themes: the screen's figures must not show through a
+  // secret or a payment code.
+  ImGui::SetNextWindowBgAlpha(1.0f);
   const std::string name(title);
   if (ImGui::Begin(name.c_str(), nullptr,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
@@ -102,13 +83,6 @@ void modal_window(std::string_view title, Contents&& contents, float content_wid
 }
 
 }  // namespace
-
-ScreenFrame screen_frame(Screen screen) {
-  for (const auto& row : kFrames) {
-    if (row.screen == screen) return row.frame;
-  }
-  return {0.1f, 20, 12};
-}
 
 void navigation_menu(WalletApp& app, const GuiContext& gui) {
   const float width = std::max(200.0f, ImGui::GetContentRegionAvail().x);
@@ -184,9 +158,9 @@ void screen_router(WalletApp& app, const Style& style, const GuiContext& gui, co
     draw->AddRectFilledMultiColor(origin, ImVec2(origin.x + size.x, origin.y + size.y), IM_COL32(20, 42, 68, 255),
                                   IM_COL32(20, 42, 68, 255), IM_COL32(5, 9, 15, 255), IM_COL32(5, 9, 15, 255));
   }
-  const ScreenFrame frame = screen_frame(app.screen);
-  ImGui::Dummy(ImVec2(0, size.y * frame.top_factor));
-  framed(app.screen, frame, style.colors.frame_fill, [&] { draw_screen(app, style, gui); });
+  const ScreenRow& screen = screen_row(app.screen);
+  ImGui::Dummy(ImVec2(0, size.y * screen.frame.top_factor));
+  framed(app.screen, screen.frame, style.colors.frame_fill, [&] { screen.draw(app, style, gui); });
   space(10);
 }
 
@@ -222,11 +196,14 @@ void draw_panels(WalletApp& app, const Style& style, const GuiContext& gui, cons
   ImGui::End();
 
   if (app.screen == Screen::Settings && app.session.show_seed_window) {
-    modal_window(texts::kSecretSeedWindowTitle, [&] { secret_seed_window(app, style); }, qr_window_width());
+    modal_window(texts::kSecretSeedWindowTitle, top_height, [&] { secret_seed_window(app, style); }, qr_window_width());
   }
   if (app.session.show_payment_qr) {
-    modal_window(texts::kPaymentQrWindowTitle, [&] {
-      if (auto save = payment_qr_window(app, style)) {
+    modal_window(texts::kPaymentQrWindowTitle, top_height, [&] {
+      const ImGuiStyle& toolkit = ImGui::GetStyle();
+      const float contents =
+          modal_window_height(top_height) - ImGui::GetFrameHeight() - 2 * toolkit.WindowPadding.y;
+      if (auto save = payment_qr_window(app, style, contents)) {
         start_job(app, JobSlot::kQrFile,
                   save_payment_qr_job(std::move(save->payment_code), std::move(save->default_file_name), app.ui_sender));
       }

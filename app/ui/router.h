@@ -4,17 +4,12 @@
 
 #include "app/gui/app_hooks.h"
 #include "app/state/wallet_app.h"
+#include "app/ui/screen_table.h"
 #include "app/ui/widgets.h"
 
 namespace orbanite::app::ui {
 
-// Where the router places a screen: its top space (times the panel's
-// height), and its frame's inner margin and corner radius, in points.
-struct ScreenFrame {
-  float top_factor;
-  float margin;
-  float radius;
-};
+// Where the router places `screen` (its row of the screen table).
 ScreenFrame screen_frame(Screen screen);
 
 void top_panel(WalletApp& app, const Style& style, const GuiContext& gui);

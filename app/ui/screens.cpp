@@ -49,7 +49,9 @@ void welcome_create(WalletApp& app, const Style& style) {
   input_text("password", app.password_input, texts::kStrongPasswordHint, true);
   input_text("confirm", app.password_confirm, texts::kConfirmPasswordHint, true);
   const bool enter = entered();
-  space(20);
+  space(10);
+  text(texts::kCreatePasswordNote, kOrange);
+  space(10);
   if (button(texts::kGenerateKeys, ImVec2(300, 40)) || enter) submit_create(app);
   status_line(app.status_line, kCyan, 10);
 }
@@ -81,7 +83,7 @@ void welcome_restore(WalletApp& app, const Style& style) {
     text(concat({texts::kCounterPrefix, std::to_string(check.count), texts::kCounterSuffix}), kOrange);
   }
   space(15);
-  input_text("password", app.password_input, texts::kNewPasswordHint, true);
+  input_text("password", app.password_input, texts::kOriginalPasswordHint, true);
   space(5);
   input_text("confirm", app.password_confirm, texts::kConfirmHint, true);
   const bool enter = entered();
@@ -159,10 +161,10 @@ void unlock_screen(WalletApp& app, const Style& style) {
   status_line(app.status_line, kRed, 10);
 }
 
-std::optional<QrSaveRequest> payment_qr_window(WalletApp& app, const Style& style) {
+std::optional<QrSaveRequest> payment_qr_window(WalletApp& app, const Style& style, float max_height) {
   return payment_qr_window(ReceivePanelFields{app.session.receive_uri, app.session.receive_amount,
                                               app.session.show_payment_qr, app.coin_price_usd, app.btc_price_usd},
-                           style);
+                           style, max_height);
 }
 
 bool slot_button(const WalletApp& app, JobSlot slot, std::string_view label, ImVec2 size) {

@@ -36,10 +36,11 @@ void secret_seed_window(WalletApp& app, const Style& style);
 // "🐧 Script Linux (.sh)" and "💻 Script Windows (.bat)".
 void miner_script_section(WalletApp& app);
 // The request of "💾 Télécharger l'image QR", when it was pressed.
-std::optional<QrSaveRequest> payment_qr_window(WalletApp& app, const Style& style);
+std::optional<QrSaveRequest> payment_qr_window(WalletApp& app, const Style& style, float max_height = 0);
 
-// A button that stays disabled while the task it started on `slot` runs;
-// true when pressed while the slot is free.
+// A button that stays disabled while its slot is busy (the task it started
+// runs, or a posting slot's repress guard holds); true when pressed while
+// the slot is free.
 bool slot_button(const WalletApp& app, JobSlot slot, std::string_view label, ImVec2 size = ImVec2(0, 0));
 
 }  // namespace orbanite::app::ui

@@ -49,6 +49,14 @@ int resize_callback(ImGuiInputTextCallbackData* data) {
 }
 
 bool edit(std::string_view id, std::string& value, std::string_view hint, ImGuiInputTextFlags flags, float width) {
+  // A hint wider than the field would be cut: it stands in full, wrapped
+  // and greyed, above the field instead.
+  if (!hint.empty() && text_width(hint) > width - 2 * ImGui::GetStyle().FramePadding.x) {
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    text(hint);
+    ImGui::PopStyleColor();
+    hint = {};
+  }
   ImGui::PushID(id.data(), id.data() + id.size());
   const std::string hint_text(hint);
   flags |= ImGuiInputTextFlags_CallbackResize;
@@ -191,12 +199,16 @@ float fit_width(float wanted) {
   return std::max(1.0f, std::min(wanted, available));
 }
 
-bool button(std::string_view label, std::string_view id, ImVec2 size) {
+namespace {
+
+// A button of `size` (a zero side: the label's) with its label drawn as
+// plain text; `fit` narrows it to what is available.
+bool draw_button(std::string_view label, std::string_view id, ImVec2 size, bool fit) {
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImVec2 label_size = ImGui::CalcTextSize(label.data(), label.data() + label.size());
   if (size.x <= 0) size.x = label_size.x + style.FramePadding.x * 2;
   if (size.y <= 0) size.y = label_size.y + style.FramePadding.y * 2;
-  size.x = fit_width(size.x);
+  if (fit) size.x = fit_width(size.x);
   center_next(size.x);
   ImGui::PushID(id.data(), id.data() + id.size());
   const bool clicked = ImGui::Button("##button", size);
@@ -218,7 +230,13 @@ bool button(std::string_view label, std::string_view id, ImVec2 size) {
   return clicked;
 }
 
+}  // namespace
+
+bool button(std::string_view label, std::string_view id, ImVec2 size) { return draw_button(label, id, size, true); }
+
 bool button(std::string_view label, ImVec2 size) { return button(label, label, size); }
+
+bool menu_button(std::string_view label) { return draw_button(label, label, ImVec2(0, 0), false); }
 
 bool heading_with_refresh(const Style& style, std::string_view title) {
   const std::string_view refresh = texts::kRefresh;

@@ -107,6 +107,10 @@ class Card {
 bool button(std::string_view label, std::string_view id, ImVec2 size = ImVec2(0, 0));
 // A button with a fixed text label (no "##" in it) and its label as id.
 bool button(std::string_view label, ImVec2 size = ImVec2(0, 0));
+// An entry of a popup that sizes itself to its entries: as wide as its
+// label. The space such a popup has left is what its entries took before,
+// so a button narrowed to it would never grow.
+bool menu_button(std::string_view label);
 
 // A heading row with the refresh button ("🔄 Rafraîchir") at its right end;
 // true when the button was clicked.

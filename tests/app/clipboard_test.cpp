@@ -12,8 +12,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/clipboard/clipboard.h"
+#include "app/texts/qr_texts.h"
+#include "app/ui/widgets.h"
+#include "headless_gui.h"
 #include "imgui.h"
 #include "imgui_impl_sdl.h"
 
@@ -96,6 +100,42 @@ pid_t other_program(Body body) {
   return pid;
 }
 
+// Another program that puts `copied` on the clipboard and serves it until
+// the object ends.
+class ClipboardOwner {
+ public:
+  explicit ClipboardOwner(const std::string& copied) {
+    int ready[2], done[2];
+    if (::pipe(ready) != 0 || ::pipe(done) != 0) return;
+    owner_ = other_program([&] {
+      ::close(ready[0]);
+      ::close(done[1]);
+      SDL_SetClipboardText(copied.c_str());
+      (void)::write(ready[1], "r", 1);
+      pump_until_readable(done[0]);  // serve the selection until the test is done
+    });
+    ::close(ready[1]);
+    ::close(done[0]);
+    done_ = done[1];
+    char c;
+    serving_ = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~ClipboardOwner() {
+    if (done_ >= 0) ::close(done_);
+    int status = 0;
+    if (owner_ > 0) ::waitpid(owner_, &status, 0);
+  }
+  ClipboardOwner(const ClipboardOwner&) = delete;
+  ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+  bool serving() const { return serving_; }
+
+ private:
+  pid_t owner_ = -1;
+  int done_ = -1;
+  bool serving_ = false;
+};
+
 class SystemClipboard : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -108,31 +148,105 @@ class SystemClipboard : public ::testing::Test {
 
 TEST_F(SystemClipboard, PastesWhatAnotherProgramCopied) {
   const std::string copied = "orba://pq_orba_clé?amount=2.50";
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t owner = other_program([&] {
-    ::close(ready[0]);
-    ::close(done[1]);
-    SDL_SetClipboardText(copied.c_str());
-    (void)::write(ready[1], "r", 1);
-    pump_until_readable(done[0]);  // serve the selection until the test is done
-  });
-  ::close(ready[1]);
-  ::close(done[0]);
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const ClipboardOwner owner(copied);
+  ASSERT_TRUE(owner.serving());
 
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
   std::string field = "ancien texte";
   paste_into(field, read_clipboard_text());
   EXPECT_EQ(field, copied);
   SDL_Quit();
+}
 
-  ::close(done[1]);
-  int status = 0;
-  ::waitpid(owner, &status, 0);
-  ::close(ready[0]);
+// The items the toolkit adds inside popups, in drawing order.
+class PopupItems final : public gui::ItemObserver {
+ public:
+  void item_added(ImGuiContext& context, ImGuiID, const ImRect& bounds) override {
+    if (context.CurrentWindow && (context.CurrentWindow->Flags & ImGuiWindowFlags_Popup)) rects.push_back(bounds);
+  }
+  std::vector<ImRect> rects;
+};
+
+// A form of one field with its clipboard menu, drawn by the toolkit alone.
+class FieldForm {
+ public:
+  explicit FieldForm(std::string& field) : field_(field) {
+    gui::set_item_observer(*GImGui, &popup_items_);
+    ImGui::GetIO().SetClipboardTextFn = [](void* user, const char* text) { *static_cast<std::string*>(user) = text; };
+    ImGui::GetIO().ClipboardUserData = &copied;
+  }
+  ~FieldForm() { gui::set_item_observer(*GImGui, nullptr); }
+
+  void frame() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(400, 300);
+    io.DeltaTime = 1.0f / 60.0f;
+    popup_items_.rects.clear();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(400, 300));
+    ImGui::Begin("form", nullptr, ImGuiWindowFlags_NoDecoration);
+    ui::input_text("field", field_, "adresse");
+    field_rect = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    clipboard_context_menu(field_);
+    ImGui::End();
+    ImGui::Render();
+    entries = popup_items_.rects;
+  }
+  // Pressed on one frame, released on the next, then two frames for the
+  // toolkit to act and settle.
+  void click(ImVec2 at, int button) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    frame();
+    io.MouseDown[button] = true;
+    frame();
+    io.MouseDown[button] = false;
+    for (int i = 0; i < 3; ++i) frame();
+  }
+  void open_menu() { click(field_rect.GetCenter(), 1); }
+
+  ImRect field_rect;
+  std::vector<ImRect> entries;  // the menu's entries, when it is open
+  std::string copied;
+
+ private:
+  std::string& field_;
+  PopupItems popup_items_;
+};
+
+// The menu's entries are as wide as their labels (a popup that sizes itself
+// to its entries would otherwise leave them a sliver), and each one acts.
+TEST_F(SystemClipboard, MenuEntriesAreReadableAndAct) {
+  const std::string copied = "pq_orba_destinataire";
+  const ClipboardOwner owner(copied);
+  ASSERT_TRUE(owner.serving());
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  {
+    testing::HeadlessGui gui;
+    std::string field = "ancien texte";
+    FieldForm form(field);
+    form.frame();
+    EXPECT_TRUE(form.entries.empty());
+
+    struct Case {
+      std::string_view label;
+      std::size_t entry;
+    };
+    for (const Case& entry : {Case{texts::kClipboardCopy, 1}, Case{texts::kClipboardPaste, 0}}) {
+      SCOPED_TRACE(std::string(entry.label));
+      form.open_menu();
+      ASSERT_EQ(form.entries.size(), 2u);
+      const ImRect rect = form.entries[entry.entry];
+      EXPECT_GE(rect.GetWidth(), ui::button_width(entry.label) - 0.5f);
+      EXPECT_GE(rect.GetHeight(), ImGui::GetTextLineHeight());
+      form.click(rect.GetCenter(), 0);
+      EXPECT_TRUE(form.entries.empty()) << "the menu stays open";
+    }
+    EXPECT_EQ(form.copied, "ancien texte");
+    EXPECT_EQ(field, copied);
+  }
+  SDL_Quit();
 }
 
 TEST_F(SystemClipboard, AnotherProgramReadsWhatTheToolkitCopied) {

@@ -42,10 +42,12 @@ class DexActionsTest : public orbanite::testing::TempDataDirTest {
     return read ? std::move(read.value()) : SwapSecrets{};
   }
 
-  // Runs the last job started and applies its result, as the frame would.
+  // Runs the last job started and applies its result, as the frame would,
+  // once the repress guard has passed.
   void finish_last_job() {
     launcher.run(launcher.started.size() - 1);
     drain_ui_channel(app, gui);
+    testing::pass_repress_guard(app.jobs);
   }
 
   RecordingLauncher launcher;
@@ -168,6 +170,31 @@ TEST_F(DexActionsTest, BuySecretIsOnDiskBeforeTheOrderLeaves) {
   EXPECT_EQ(hex_encode(sha256(*hex_decode(on_disk.at(hash).view()))), hash);
   EXPECT_EQ(app.status_line, "✅ Ordre placé dans le Dark Pool !");
   EXPECT_TRUE(order_submit_enabled(app));
+}
+
+// A double click on the order button whose first order was answered at
+// once: one order, one secret drawn.
+TEST_F(DexActionsTest, ADoubleClickPlacesOneOrder) {
+  JobSlots::Clock::time_point at{};
+  app.jobs.now = [&at] { return at; };
+  FakeRemote remote;
+  orbanite::testing::use_fake_remote(remote);
+  remote.on_node("POST", "/order", FakeAnswer{200, "ok"});
+  submit_order(app, gui);
+  launcher.run(0);
+  drain_ui_channel(app, gui);
+  ASSERT_EQ(app.status_line, "✅ Ordre placé dans le Dark Pool !");
+  at += std::chrono::milliseconds(250);
+  EXPECT_FALSE(order_submit_enabled(app));
+  submit_order(app, gui);
+  EXPECT_EQ(launcher.count(JobSlot::kDexOrder), 1u);
+  EXPECT_EQ(file_secrets().size(), 1u);
+  EXPECT_EQ(remote.requests_to(RemoteRole::Relay).size(), 1u);
+
+  at += kRepressGuard;  // a deliberate second order later on
+  submit_order(app, gui);
+  EXPECT_EQ(launcher.count(JobSlot::kDexOrder), 2u);
+  EXPECT_EQ(file_secrets().size(), 2u);
 }
 
 // A secret that could not be kept means no order: the node sees nothing and

@@ -3,7 +3,10 @@
 // two items of a frame may share an id.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/gui/toolkit_build/toolkit_hooks.h"
+#include "app/state/entry_actions.h"
 #include "app/state/navigation.h"
 #include "headless_gui.h"
 #include "recording_launcher.h"
@@ -227,6 +230,119 @@ TEST(Drawing, ModalWindowsShowWhereTheirFlagsSay) {
       // Centred in the application window.
       EXPECT_NEAR(window->Pos.x + window->Size.x / 2, 200, 1) << w.title;
       EXPECT_NEAR(window->Pos.y + window->Size.y / 2, 400, 1) << w.title;
+    }
+  }
+}
+
+// The password is part of the seed: every place that says what restores a
+// wallet names the phrase and the password, and the restore form asks for
+// the wallet's original password, not a new one.
+TEST(Drawing, WhatRestoresAWalletIsThePhraseAndItsPassword) {
+  orbanite::testing::TempDataDir data_dir;
+  HeadlessGui gui;
+  const struct Case {
+    const char* name;
+    std::function<void(WalletApp&)> set_up;
+    std::string_view shown;
+  } cases[] = {
+      {"restore form", [](WalletApp& app) {
+         app.screen = Screen::Welcome;
+         app.welcome_view = WelcomeView::kRestore;
+       }, "Mot de passe d'origine"},
+      {"create form", [](WalletApp& app) {
+         app.screen = Screen::Welcome;
+         app.welcome_view = WelcomeView::kCreate;
+       }, "⚠ Notez-le : la phrase de 48 mots ne restaure ce portefeuille qu'avec ce mot de passe."},
+      {"delete warning", [](WalletApp& app) { request_wallet_deletion(app, "Principal"); },
+       "⚠ Le coffre et les fichiers de ce portefeuille seront effacés : sans la phrase de 48 mots et son mot de "
+       "passe, il est perdu."},
+      {"revealed phrase", [](WalletApp& app) {
+         app.screen = Screen::Settings;
+         app.session.wallet_keys = sample_keys();
+         app.session.seed_revealed = true;
+         app.session.revealed_phrase.mutable_str() = "abaisser abandon abdiquer abeille";
+       }, "Votre phrase secrète (48 mots), qui restaure ce portefeuille avec votre mot de passe :"},
+  };
+  for (const Case& c : cases) {
+    for (float width : {320.0f, 400.0f}) {
+      SCOPED_TRACE(::testing::Message() << c.name << " width " << width);
+      WalletApp app;
+      c.set_up(app);
+      for (int frame = 0; frame < 2; ++frame) gui.frame(app, width);
+      const std::string drawn = testing::drawn_text();
+      EXPECT_NE(drawn.find(testing::without_spaces(c.shown)), std::string::npos) << drawn;
+      EXPECT_EQ(drawn.find(testing::without_spaces("Nouveau Mot de passe")), std::string::npos);
+    }
+  }
+}
+
+// At the smallest window every one of these labels is drawn whole: the tabs
+// wrap, the hint that is wider than its field is shown in full, and the
+// payment window's amount row and the window itself fit the display.
+TEST(Drawing, LabelsAreWholeAtTheSmallestWidth) {
+  orbanite::testing::TempDataDir data_dir;
+  const struct Case {
+    Screen screen;
+    bool payment_window;
+    std::string_view label;
+  } cases[] = {
+      {Screen::Messages, false, "📜 Notariser (POE)"},
+      {Screen::NameRegistry, false, "🖥 Serveur Relais (Mixnet)"},
+      {Screen::Sequencers, false, "La clé publique du serveur qui publiera vos blocs L2"},
+      {Screen::Dashboard, true, "Montant demandé (Optionnel) :"},
+      {Screen::Dashboard, true, "ORBA"},
+  };
+  for (const Case& c : cases) {
+    for (bool dark : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << c.label << " dark " << dark);
+      HeadlessGui gui;
+      WalletApp app;
+      app.dark_mode = dark;
+      app.screen = c.screen;
+      app.session.wallet_keys = sample_keys();
+      if (c.screen == Screen::Messages) app.session.messages_tab = MessagesTab::kSend;
+      if (c.payment_window) {
+        app.session.show_payment_qr = true;
+        app.session.receive_uri = "orba://pq_orba_abc";
+      }
+      // The screens scroll: tall enough that the label is in view; the
+      // window at the smallest display.
+      for (int frame = 0; frame < 4; ++frame) gui.frame(app, 320, c.payment_window ? 480 : 800);
+      const std::string drawn = testing::drawn_text(c.payment_window ? "📱 Recevoir un paiement" : "");
+      EXPECT_NE(drawn.find(testing::without_spaces(c.label)), std::string::npos) << drawn;
+      if (!c.payment_window) continue;
+      const ImGuiWindow* window = ImGui::FindWindowByName("📱 Recevoir un paiement");
+      const ImGuiWindow* top = ImGui::FindWindowByName("##top_panel");
+      ASSERT_TRUE(window && top);
+      EXPECT_GE(window->Pos.y, top->Pos.y + top->Size.y - 0.5f) << "covers the top bar";
+      EXPECT_LE(window->Pos.y + window->Size.y, 480.5f);
+      EXPECT_LE(window->Pos.x + window->Size.x, 320.5f);
+    }
+  }
+}
+
+// The secret and the payment code are drawn on an opaque background: the
+// dashboard's figures must not show through them.
+TEST(Drawing, ModalWindowsAreOpaqueInBothThemes) {
+  orbanite::testing::TempDataDir data_dir;
+  for (bool dark : {true, false}) {
+    SCOPED_TRACE(::testing::Message() << "dark " << dark);
+    HeadlessGui gui;
+    WalletApp app;
+    app.dark_mode = dark;
+    app.screen = Screen::Settings;
+    app.session.show_seed_window = true;
+    app.session.show_payment_qr = true;
+    for (int frame = 0; frame < 3; ++frame) gui.frame(app, 400);
+    for (const char* title : {"🚨 SECRET ABSOLU", "📱 Recevoir un paiement"}) {
+      const ImGuiWindow* window = ImGui::FindWindowByName(title);
+      ASSERT_TRUE(window != nullptr && window->Active) << title;
+      EXPECT_FALSE(window->Flags & ImGuiWindowFlags_NoBackground) << title;
+      // The background is the first shape of the window's draw list; its
+      // first vertex lies inside the fill (the anti-aliased fringe follows).
+      ASSERT_FALSE(window->DrawList->VtxBuffer.empty()) << title;
+      const ImU32 fill = window->DrawList->VtxBuffer[0].col;
+      EXPECT_EQ((fill >> IM_COL32_A_SHIFT) & 0xFF, 0xFFu) << title;
     }
   }
 }

@@ -437,12 +437,14 @@ TEST(FundsDrawing, TheSendButtonWaitsForTheRunningPayment) {
   launcher.started.back().end->mark();
   gui.frame(app, 400, 800);
   EXPECT_EQ(app.status_line, "❌ Fonds BTC insuffisants.");
+  testing::pass_repress_guard(app.jobs);
   click_at(gui, app, send_button(), 400, 800);
   EXPECT_EQ(launcher.count(JobSlot::kBtcPayment), 2u);
 
   // A refused amount: the screen's own text, nothing started.
   launcher.started.back().end->mark();
   gui.frame(app, 400, 800);
+  testing::pass_repress_guard(app.jobs);
   app.session.send_amount = "-2";
   click_at(gui, app, send_button(), 400, 800);
   EXPECT_EQ(launcher.count(JobSlot::kBtcPayment), 2u);

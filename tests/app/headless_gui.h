@@ -5,8 +5,11 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "app/desktop/frame_update.h"
@@ -39,6 +42,65 @@ class IdClashChecker final : public gui::ItemObserver {
  private:
   std::set<std::pair<ImGuiID, ImGuiID>> seen_;
 };
+
+// The text the last rendered frame shows, read back from its glyphs in
+// drawing order: a glyph counts only when it is drawn whole and inside its
+// clip rectangle, so a clipped label loses letters. Spaces are not glyphs:
+// compare with without_spaces(). Only the window named `window` (and its
+// children) when one is named.
+inline std::string drawn_text(std::string_view window = {}) {
+  using Uv = std::tuple<float, float, float, float>;
+  std::map<Uv, unsigned> glyphs;
+  for (const ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    for (const ImFontGlyph& glyph : font->Glyphs) {
+      if (glyph.Visible) glyphs.emplace(Uv{glyph.U0, glyph.V0, glyph.U1, glyph.V1}, glyph.Codepoint);
+    }
+  }
+  std::string shown;
+  const ImDrawData* data = ImGui::GetDrawData();
+  if (!data) return shown;
+  for (int list = 0; list < data->CmdListsCount; ++list) {
+    const ImDrawList& draw = *data->CmdLists[list];
+    if (!window.empty() && (!draw._OwnerName || !std::string_view(draw._OwnerName).starts_with(window))) continue;
+    for (const ImDrawCmd& cmd : draw.CmdBuffer) {
+      if (cmd.UserCallback) continue;
+      const ImRect clip(cmd.ClipRect.x - 0.5f, cmd.ClipRect.y - 0.5f, cmd.ClipRect.z + 0.5f, cmd.ClipRect.w + 0.5f);
+      const unsigned end = cmd.IdxOffset + cmd.ElemCount;
+      for (unsigned i = cmd.IdxOffset; i + 3 <= end;) {
+        const ImDrawIdx* idx = &draw.IdxBuffer[static_cast<int>(i)];
+        const bool quad = i + 6 <= end && idx[1] == idx[0] + 1 && idx[2] == idx[0] + 2 && idx[3] == idx[0] &&
+                          idx[4] == idx[0] + 2 && idx[5] == idx[0] + 3;
+        if (!quad) {
+          i += 3;
+          continue;
+        }
+        i += 6;
+        const ImDrawVert* v = &draw.VtxBuffer[static_cast<int>(cmd.VtxOffset + idx[0])];
+        const auto found = glyphs.find(Uv{v[0].uv.x, v[0].uv.y, v[2].uv.x, v[2].uv.y});
+        if (found == glyphs.end() || v[1].uv.x != v[2].uv.x || v[3].uv.y != v[2].uv.y) continue;
+        if (!clip.Contains(v[0].pos) || !clip.Contains(v[2].pos)) continue;
+        char utf8[5];
+        shown += ImTextCharToUtf8(utf8, found->second);
+      }
+    }
+  }
+  return shown;
+}
+
+// `value` without spaces, line breaks and emoji presentation selectors,
+// which draw no glyph.
+inline std::string without_spaces(std::string_view value) {
+  std::string kept;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == ' ' || value[i] == '\n') continue;
+    if (value.substr(i, 3) == "\xEF\xB8\x8F") {
+      i += 2;
+      continue;
+    }
+    kept += value[i];
+  }
+  return kept;
+}
 
 class HeadlessGui {
  public:

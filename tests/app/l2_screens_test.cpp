@@ -161,6 +161,7 @@ TEST_F(L2ScreensTest, AButtonWaitsForItsRunningTask) {
   (void)app.ui_sender.send(UiMessage::Failure{"❌ Fonds insuffisants.", std::nullopt});
   drain_ui_channel(app, gui);
   EXPECT_EQ(app.status_line, "❌ Fonds insuffisants.");
+  testing::pass_repress_guard(app.jobs);
   submit_bridge(app, gui);
   EXPECT_EQ(launcher.count(JobSlot::kBridge), 2u);
 }

@@ -85,6 +85,7 @@ TEST_F(LotteryScreenTest, TheButtonWaitsForTheRunningPurchase) {
   EXPECT_EQ(app.status_line, "⏳ en cours");
   launcher.started[0].end->mark();  // its result is in; the slot frees at the next drain
   drain_ui_channel(app, gui);
+  testing::pass_repress_guard(app.jobs);
   submit_lottery_ticket(app, gui);
   EXPECT_EQ(launcher.count(JobSlot::kLotteryTicket), 2u);
 }

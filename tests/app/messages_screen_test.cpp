@@ -99,6 +99,7 @@ TEST_F(MessagesScreenTest, EachButtonWaitsForItsOwnTask) {
   EXPECT_TRUE(runs_on_blocking_pool(JobSlot::kDocumentHash));
   for (auto& started : launcher.started) started.end->mark();
   drain_ui_channel(app, gui);
+  testing::pass_repress_guard(app.jobs);
   submit_message(app, gui);
   EXPECT_EQ(launcher.count(JobSlot::kMessage), 2u);
 }
@@ -148,6 +149,7 @@ TEST_F(MessagesScreenTest, AProofStartedFromTheScreenReachesTheNode) {
   drain_ui_channel(app, gui);
   EXPECT_EQ(app.status_line, "✅ Preuve d'Existence gravée ! (Index WOTS: 1)");
   EXPECT_EQ(app.session.wallet_keys->wots_index, 1u);
+  testing::pass_repress_guard(app.jobs);
   EXPECT_FALSE(app.jobs.busy(JobSlot::kNotary));
   std::size_t posts = 0;
   for (const auto& request : remote.requests_to(orbanite::testing::RemoteRole::Relay)) posts += request.path == "/send_tx";

@@ -41,6 +41,12 @@ struct RecordingLauncher final : TaskLauncher {
   }
 };
 
+// Moves the jobs' clock past the repress guard: a posting slot whose job
+// ended takes a new press again.
+inline void pass_repress_guard(JobSlots& jobs) {
+  jobs.now = [earlier = jobs.now] { return earlier() + kRepressGuard; };
+}
+
 inline WalletKeys sample_keys(std::string address = "adresse-A", std::uint32_t wots_index = 5) {
   WalletKeys keys;
   keys.mnemonic = "abaisser abandon";

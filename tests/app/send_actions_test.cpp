@@ -228,6 +228,7 @@ TEST_F(SendTest, OnePaymentAtATimeUntilItsResultIsApplied) {
 
   drain_ui_channel(app, gui);
   EXPECT_EQ(app.status_line, "Seed invalide");  // the payment's own text
+  testing::pass_repress_guard(app.jobs);
   EXPECT_FALSE(payment_pending(app));
   EXPECT_TRUE(press());
   EXPECT_EQ(launcher.started.size(), 2u);

@@ -222,6 +222,13 @@ class WholeProgramTest : public ::testing::Test {
     run_capture(x() + " xdotool mousemove --window " + window_ + " " + std::to_string(at.x) + " " +
                 std::to_string(at.y) + " sleep 0.2 click 1 sleep 0.3");
   }
+  // A right click on a field opens its clipboard menu just below and right of
+  // the pointer; then the menu's entry "📋 Coller" (0) or "📋 Copier" (1).
+  void clipboard_menu(Point field, int entry) {
+    run_capture(x() + " xdotool mousemove --window " + window_ + " " + std::to_string(field.x) + " " +
+                std::to_string(field.y) + " sleep 0.2 click 3 sleep 0.3");
+    click(Point{field.x + 40, field.y + 18 + 25 * entry});
+  }
   void type(const std::string& text, int delay_ms = 30) {
     // Single quotes around the text: the tests' own texts hold none.
     run_capture(x() + " xdotool type --delay " + std::to_string(delay_ms) + " --window " + window_ + " '" + text + "'");
@@ -370,6 +377,7 @@ TEST_F(WholeProgramTest, ANewWalletIsPaidOnTheFakeChainAndShowsIt) {
   from_menu(kLayout.menu_send);
   click(kLayout.send_recipient);
   type("pq_orba_" + second_address(), 1);
+  clipboard_menu(kLayout.send_recipient, 1);  // copied, for the message below
   click(kLayout.send_amount);
   type("5");
   screenshot("send-filled");
@@ -382,8 +390,10 @@ TEST_F(WholeProgramTest, ANewWalletIsPaidOnTheFakeChainAndShowsIt) {
   from_menu(kLayout.menu_messages);
   click(kLayout.messages_send_tab);
   screenshot("message-form");
-  click(kLayout.message_recipient);
-  type("pq_orba_" + second_address(), 1);
+  // The recipient comes from the clipboard menu: the message reaches the
+  // second wallet only if the field holds the pasted address.
+  clipboard_menu(kLayout.message_recipient, 0);
+  screenshot("message-recipient-pasted");
   click(kLayout.message_text);
   type(kMessage);
   click(kLayout.message_on_l2);  // on L1, where the wallet's coins are
