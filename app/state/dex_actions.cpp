@@ -1,6 +1,7 @@
 #include "app/state/dex_actions.h"
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -27,6 +28,24 @@ constexpr std::string_view kBuy = "buy";
 constexpr std::string_view kSell = "sell";
 
 std::string_view side_text(DexSide side) { return side == DexSide::kBuy ? kBuy : kSell; }
+
+// The order as it will be posted: the amount to the nearest flame and the
+// price in whole satoshis (the body keeps no fraction of one), each a finite
+// number worth at least one unit, or the refusal text.
+struct CheckedOrder {
+  Amount flames;
+  Amount price_sats;
+};
+Result<CheckedOrder> checked_order(double amount, double price) {
+  if (!std::isfinite(amount) || amount <= 0) return fail(std::string(texts::kOrderAmountNotPositive));
+  auto flames = amount_from_coins(amount, CoinUnit::kFlames);
+  if (!flames) return fail(flames.error());
+  if (flames->is_zero()) return fail(std::string(texts::kOrderAmountNotPositive));
+  if (!std::isfinite(price) || price < 1) return fail(std::string(texts::kOrderPriceTooLow));
+  // 2^64 is exact as a double: a price at or beyond it has no u64 form.
+  if (price >= 18446744073709551616.0) return fail(std::string(texts::kInvalidOrderFields));
+  return CheckedOrder{*flames, Amount::from_units(saturating_u64(price))};
+}
 
 // Adds the new pair to the wallet's file and, once the file holds it, to the
 // map. The file's other pairs come along; nothing is written over a file
@@ -77,6 +96,11 @@ void submit_order(WalletApp& app, const GuiContext& gui) {
   const std::optional<double> price = parse_typed_amount(session.order_price_input);
   if (!session.wallet_keys || !amount || !price) {
     app.status_line = texts::kInvalidOrderFields;
+    return;
+  }
+  const Result<CheckedOrder> order = checked_order(*amount, *price);
+  if (!order) {
+    app.status_line = order.error();
     return;
   }
   if (session.dex_side == DexSide::kSell && *amount > session.l1_balance + session.l2_balance) {

@@ -88,6 +88,51 @@ TEST_F(DexActionsTest, OrderEntryRefusalsStartNothing) {
   EXPECT_EQ(data_dir_.wallet_file(std::string(kSecretsFile)), "");
 }
 
+// An order of nothing never leaves, on either side, and draws no secret:
+// the amount must be worth a flame and the price a whole satoshi.
+TEST_F(DexActionsTest, OrdersOfNothingAreRefusedBeforeASecret) {
+  const std::string amount_refused(texts::kOrderAmountNotPositive);
+  const std::string price_refused(texts::kOrderPriceTooLow);
+  struct Case {
+    std::string amount, price, status;
+  };
+  const Case cases[] = {
+      {"0", "10", amount_refused},
+      {"-0", "10", amount_refused},
+      {"-1", "10", amount_refused},
+      {"nan", "10", amount_refused},
+      {"inf", "10", amount_refused},
+      {"-inf", "10", amount_refused},
+      {"1e-10", "10", amount_refused},  // less than half a flame
+      {"1e400", "10", amount_refused},  // read as infinity
+      {"1e30", "10", "❌ Montant trop grand."},
+      {"1", "0", price_refused},
+      {"1", "-5", price_refused},
+      {"1", "nan", price_refused},
+      {"1", "inf", price_refused},
+      {"1", "-inf", price_refused},
+      {"1", "0.99", price_refused},  // the body keeps whole satoshis only
+      {"1", "1e20", std::string(texts::kInvalidOrderFields)},
+  };
+  for (const DexSide side : {DexSide::kBuy, DexSide::kSell}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE((side == DexSide::kBuy ? "buy " : "sell ") + c.amount + " @ " + c.price);
+      WalletApp entry;
+      entry.tasks = &launcher;
+      entry.session.wallet_keys = sample_keys("orba-moi");
+      entry.session.dex_side = side;
+      entry.session.order_amount_input = c.amount;
+      entry.session.order_price_input = c.price;
+      entry.session.l1_balance = 1e12;
+      submit_order(entry, gui);
+      EXPECT_EQ(entry.status_line, c.status);
+      EXPECT_TRUE(launcher.started.empty());
+      EXPECT_TRUE(entry.session.swap_secrets.empty());
+    }
+  }
+  EXPECT_EQ(data_dir_.wallet_file(std::string(kSecretsFile)), "");
+}
+
 TEST_F(DexActionsTest, OrdersThatPassTheChecks) {
   struct Case {
     const char* name;
@@ -99,8 +144,7 @@ TEST_F(DexActionsTest, OrdersThatPassTheChecks) {
   const Case cases[] = {
       {"sell within both balances", DexSide::kSell, "9", 4, 5, false},
       {"buy with no balance", DexSide::kBuy, "1000", 0, 0, true},
-      {"buy of zero passes", DexSide::kBuy, "0", 0, 0, true},
-      {"negative sell passes", DexSide::kSell, "-1", 0, 0, false},
+      {"buy of one flame", DexSide::kBuy, "1e-9", 0, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
