@@ -23,7 +23,6 @@ namespace orbanite::app {
 namespace {
 
 constexpr double kFlamesPerOrba = 1'000'000'000.0;
-constexpr double kSatsPerBtc = 100'000'000.0;
 constexpr std::string_view kBuy = "buy";
 constexpr std::string_view kSell = "sell";
 
@@ -103,12 +102,14 @@ void submit_order(WalletApp& app, const GuiContext& gui) {
     app.status_line = order.error();
     return;
   }
-  if (session.dex_side == DexSide::kSell && *amount > session.l1_balance + session.l2_balance) {
-    app.status_line = orba_short_text(*amount);
+  // The balances are floats of ORBA: the order is weighed against them as one.
+  const double orba = amount_to_coins(order->flames, CoinUnit::kFlames);
+  if (session.dex_side == DexSide::kSell && orba > session.l1_balance + session.l2_balance) {
+    app.status_line = orba_short_text(orba);
     return;
   }
   const WalletKeys& keys = *session.wallet_keys;
-  ops::PlaceOrderRequest request{*amount,           *price,           std::string(side_text(session.dex_side)),
+  ops::PlaceOrderRequest request{order->flames,    order->price_sats,   std::string(side_text(session.dex_side)),
                                  keys.btc_address, keys.btc_pubkey_hex, keys.orba_address, std::nullopt};
   if (session.dex_side == DexSide::kBuy) {
     // On disk before the order that carries its hash leaves: the secret is
@@ -164,7 +165,7 @@ bool lock_enabled(const WalletApp& app, std::string_view htlc_hash) {
 void lock_btc(WalletApp& app, const GuiContext& gui, const SwapContract& swap) {
   settle_swap_locks(app);
   if (swap_role(swap, app.session.wallet_keys) != SwapRole::kBuyer || !lock_enabled(app, swap.htlc_hash)) return;
-  ops::LockBtcHtlcRequest request{swap.htlc_hash, static_cast<double>(swap.btc_amount_sats) / kSatsPerBtc};
+  ops::LockBtcHtlcRequest request{swap.htlc_hash, Amount::from_units(swap.btc_amount_sats)};
   start_lock(app, gui, swap.htlc_hash, texts::kLockingBtc,
              [request = std::move(request)] { return ops::lock_btc_htlc_task(request); });
 }

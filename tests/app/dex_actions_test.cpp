@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/qr/payment_uri.h"
 #include "app/state/message_application.h"
 #include "app/texts/dex_texts.h"
 #include "primitives/common/encoding.h"
@@ -212,6 +213,64 @@ TEST_F(DexActionsTest, BuySecretIsOnDiskBeforeTheOrderLeaves) {
   EXPECT_EQ(hex_encode(sha256(*hex_decode(on_disk.at(hash).view()))), hash);
   EXPECT_EQ(app.status_line, "✅ Ordre placé dans le Dark Pool !");
   EXPECT_TRUE(order_submit_enabled(app));
+}
+
+// The typed fields reach the node's body as the screen's float path always
+// gave them: the amount to the nearest flame, the price's whole satoshis.
+TEST_F(DexActionsTest, TheTypedOrderReachesTheBodyInUnits) {
+  struct Case {
+    std::string amount, price;
+    std::uint64_t flames, sats;
+  };
+  const Case cases[] = {
+      {"1.5", "12.9", 1'500'000'000, 12},
+      {"0.29", "1", 290'000'000, 1},  // not 289,999,999
+      {"0.1", "1.99", 100'000'000, 1},
+      {"1e-9", "100", 1, 100},
+      {"0.0000000005", "3", 1, 3},  // half a flame rounds away from zero
+      {"21e6", "1e6", 21'000'000'000'000'000, 1'000'000},
+      {"18446744073.7", "18446744073709549568", 18'446'744'073'700'000'000u, 18'446'744'073'709'549'568u},
+  };
+  FakeRemote remote;
+  orbanite::testing::use_fake_remote(remote);
+  remote.on_node("POST", "/order", FakeAnswer{200, "ok"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount + " @ " + c.price);
+    remote.clear_requests();
+    RecordingLauncher own;
+    WalletApp entry;
+    entry.tasks = &own;
+    entry.session.wallet_keys = sample_keys("orba-moi");
+    entry.session.dex_side = DexSide::kSell;
+    entry.session.l1_balance = 1e12;
+    entry.session.order_amount_input = c.amount;
+    entry.session.order_price_input = c.price;
+    submit_order(entry, gui);
+    ASSERT_EQ(own.started.size(), 1u) << entry.status_line;
+    own.run(0);
+    const auto posted = remote.requests_to(RemoteRole::Relay);
+    ASSERT_EQ(posted.size(), 1u);
+    const auto body = nlohmann::json::parse(posted[0].body);
+    EXPECT_EQ(body["amount_flames"].get<std::uint64_t>(), c.flames);
+    EXPECT_EQ(body["price_sats"].get<std::uint64_t>(), c.sats);
+  }
+}
+
+// The sale is weighed against the balances as the amount that is posted;
+// the shortfall text reads as the typed figure did.
+TEST_F(DexActionsTest, TheShortfallTextShowsTheTypedFigure) {
+  for (const char* typed : {"0.1", "0.29", "1e-8", "0.0005", "1.0005", "9.9995", "21e6", "123456.789"}) {
+    SCOPED_TRACE(typed);
+    WalletApp entry;
+    entry.tasks = &launcher;
+    entry.session.wallet_keys = sample_keys("orba-moi");
+    entry.session.dex_side = DexSide::kSell;
+    entry.session.order_amount_input = typed;
+    entry.session.order_price_input = "10";
+    submit_order(entry, gui);
+    EXPECT_EQ(entry.status_line, orba_short_text(*parse_typed_amount(typed)));
+  }
+  EXPECT_TRUE(launcher.started.empty());
 }
 
 // A secret that could not be kept means no order: the node sees nothing and
