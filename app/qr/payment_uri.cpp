@@ -122,10 +122,14 @@ PaymentAsset payment_asset_of(std::string_view code) {
                                                                                                 : PaymentAsset::kOrba;
 }
 
+bool amount_goes_in_code(std::string_view typed_amount) {
+  const std::optional<double> amount = parse_typed_amount(typed_amount);
+  return amount && *amount > 0;
+}
+
 std::string payment_code_with_amount(std::string_view receive_uri, std::string_view typed_amount) {
   std::string code(receive_uri);
-  const std::optional<double> amount = parse_typed_amount(typed_amount);
-  if (amount && *amount > 0) {
+  if (amount_goes_in_code(typed_amount)) {
     code += texts::kAmountParameter;
     code += typed_amount;
   }

@@ -47,8 +47,11 @@ struct PaymentUri {
 // 7 characters and begins with "bitcoin:", else ORBA.
 PaymentAsset payment_asset_of(std::string_view code);
 
+// Whether the typed amount goes into the receive panel's code: it parses as
+// a number above 0.
+bool amount_goes_in_code(std::string_view typed_amount);
 // The receive panel's code: `receive_uri`, then "?amount=" and the typed
-// amount when it parses as a number above 0.
+// amount when it goes into the code.
 std::string payment_code_with_amount(std::string_view receive_uri, std::string_view typed_amount);
 
 // "orbanite_payment_qr.png" or "bitcoin_payment_qr.png".
