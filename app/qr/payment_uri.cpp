@@ -1,6 +1,7 @@
 #include "app/qr/payment_uri.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -78,6 +79,14 @@ std::optional<double> parse_typed_amount(std::string_view text) {
   }
   if (error != std::errc()) return std::nullopt;
   return value;
+}
+
+Result<Amount> flames_above_zero(double typed, std::string_view refusal) {
+  if (!std::isfinite(typed) || typed <= 0) return fail(std::string(refusal));
+  auto flames = amount_from_coins(typed, CoinUnit::kFlames);
+  if (!flames) return fail(flames.error());
+  if (flames->is_zero()) return fail(std::string(refusal));
+  return *flames;
 }
 
 PaymentUri PaymentUri::for_address(PaymentAsset asset, std::string_view address) {

@@ -36,10 +36,8 @@ struct CheckedOrder {
   Amount price_sats;
 };
 Result<CheckedOrder> checked_order(double amount, double price) {
-  if (!std::isfinite(amount) || amount <= 0) return fail(std::string(texts::kOrderAmountNotPositive));
-  auto flames = amount_from_coins(amount, CoinUnit::kFlames);
+  auto flames = flames_above_zero(amount, texts::kOrderAmountNotPositive);
   if (!flames) return fail(flames.error());
-  if (flames->is_zero()) return fail(std::string(texts::kOrderAmountNotPositive));
   if (!std::isfinite(price) || price < 1) return fail(std::string(texts::kOrderPriceTooLow));
   // 2^64 is exact as a double: a price at or beyond it has no u64 form.
   if (price >= 18446744073709551616.0) return fail(std::string(texts::kInvalidOrderFields));

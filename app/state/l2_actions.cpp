@@ -2,7 +2,6 @@
 
 #include "app/state/spending_wallet.h"
 
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -19,16 +18,6 @@
 namespace orbanite::app {
 namespace {
 
-// The typed amount in flames as the operation will take it: a finite number
-// above 0 that is at least one flame, or the screen's refusal text.
-Result<Amount> positive_amount(double typed) {
-  if (!std::isfinite(typed) || typed <= 0) return fail(std::string(texts::kAmountNotPositive));
-  auto flames = amount_from_coins(typed, CoinUnit::kFlames);
-  if (!flames) return fail(flames.error());
-  if (flames->is_zero()) return fail(std::string(texts::kAmountNotPositive));
-  return *flames;
-}
-
 // The checks of the stake and bridge forms, in their order: an amount typed
 // and the keys open, every field filled, an amount above 0. At the first
 // refusal the status line gets its text and nothing is given.
@@ -42,7 +31,7 @@ std::optional<Amount> checked_form_amount(WalletApp& app, std::string_view typed
     app.status_line = texts::kAllFieldsRequired;
     return std::nullopt;
   }
-  auto amount = positive_amount(*typed);
+  auto amount = flames_above_zero(*typed, texts::kAmountNotPositive);
   if (!amount) {
     app.status_line = amount.error();
     return std::nullopt;
