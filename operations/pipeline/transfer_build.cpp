@@ -1,4 +1,4 @@
-#include "operations/transfer/transfer_build.h"
+#include "operations/pipeline/transfer_build.h"
 
 #include <atomic>
 #include <exception>
