@@ -9,7 +9,7 @@
 
 #include "bench/bench_fixtures.h"
 #include "operations/pipeline/spend_recipes.h"
-#include "operations/transfer/transfer_build.h"
+#include "operations/pipeline/transfer_build.h"
 #include "primitives/common/encoding.h"
 #include "primitives/common/random.h"
 #include "primitives/kyber/kem.h"

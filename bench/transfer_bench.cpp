@@ -10,7 +10,7 @@
 #include "bench/bench_fixtures.h"
 #include "operations/pipeline/output_memo.h"
 #include "operations/pipeline/spend_recipes.h"
-#include "operations/transfer/transfer_build.h"
+#include "operations/pipeline/transfer_build.h"
 #include "primitives/aead/aes_gcm.h"
 #include "primitives/common/encoding.h"
 #include "primitives/common/random.h"

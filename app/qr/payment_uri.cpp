@@ -1,6 +1,7 @@
 #include "app/qr/payment_uri.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -80,6 +81,14 @@ std::optional<double> parse_typed_amount(std::string_view text) {
   return value;
 }
 
+Result<Amount> flames_above_zero(double typed, std::string_view refusal) {
+  if (!std::isfinite(typed) || typed <= 0) return fail(std::string(refusal));
+  auto flames = amount_from_coins(typed, CoinUnit::kFlames);
+  if (!flames) return fail(flames.error());
+  if (flames->is_zero()) return fail(std::string(refusal));
+  return *flames;
+}
+
 PaymentUri PaymentUri::for_address(PaymentAsset asset, std::string_view address) {
   return PaymentUri{asset, std::string(address), {}};
 }
@@ -122,10 +131,14 @@ PaymentAsset payment_asset_of(std::string_view code) {
                                                                                                 : PaymentAsset::kOrba;
 }
 
+bool amount_goes_in_code(std::string_view typed_amount) {
+  const std::optional<double> amount = parse_typed_amount(typed_amount);
+  return amount && *amount > 0;
+}
+
 std::string payment_code_with_amount(std::string_view receive_uri, std::string_view typed_amount) {
   std::string code(receive_uri);
-  const std::optional<double> amount = parse_typed_amount(typed_amount);
-  if (amount && *amount > 0) {
+  if (amount_goes_in_code(typed_amount)) {
     code += texts::kAmountParameter;
     code += typed_amount;
   }

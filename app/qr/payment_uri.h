@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "primitives/common/amount.h"
+#include "primitives/common/result.h"
+
 namespace orbanite::app {
 
 enum class PaymentAsset { kOrba, kBtc };
@@ -15,6 +18,11 @@ enum class PaymentAsset { kOrba, kBtc };
 // (no trimming, '.' as separator in every locale); "+", "inf" and "nan" are
 // numbers as the float syntax has them. Empty when it is not a number.
 std::optional<double> parse_typed_amount(std::string_view text);
+
+// A typed float of ORBA in flames when it is finite and worth at least one
+// flame; `refusal` otherwise, or the amount reader's own text beyond 2^64 - 1
+// flames.
+Result<Amount> flames_above_zero(double typed, std::string_view refusal);
 
 struct PaymentUri {
   PaymentAsset asset = PaymentAsset::kOrba;
@@ -47,8 +55,11 @@ struct PaymentUri {
 // 7 characters and begins with "bitcoin:", else ORBA.
 PaymentAsset payment_asset_of(std::string_view code);
 
+// Whether the typed amount goes into the receive panel's code: it parses as
+// a number above 0.
+bool amount_goes_in_code(std::string_view typed_amount);
 // The receive panel's code: `receive_uri`, then "?amount=" and the typed
-// amount when it parses as a number above 0.
+// amount when it goes into the code.
 std::string payment_code_with_amount(std::string_view receive_uri, std::string_view typed_amount);
 
 // "orbanite_payment_qr.png" or "bitcoin_payment_qr.png".

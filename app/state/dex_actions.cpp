@@ -1,6 +1,7 @@
 #include "app/state/dex_actions.h"
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -22,11 +23,26 @@ namespace orbanite::app {
 namespace {
 
 constexpr double kFlamesPerOrba = 1'000'000'000.0;
-constexpr double kSatsPerBtc = 100'000'000.0;
 constexpr std::string_view kBuy = "buy";
 constexpr std::string_view kSell = "sell";
 
 std::string_view side_text(DexSide side) { return side == DexSide::kBuy ? kBuy : kSell; }
+
+// The order as it will be posted: the amount to the nearest flame and the
+// price in whole satoshis (the body keeps no fraction of one), each a finite
+// number worth at least one unit, or the refusal text.
+struct CheckedOrder {
+  Amount flames;
+  Amount price_sats;
+};
+Result<CheckedOrder> checked_order(double amount, double price) {
+  auto flames = flames_above_zero(amount, texts::kOrderAmountNotPositive);
+  if (!flames) return fail(flames.error());
+  if (!std::isfinite(price) || price < 1) return fail(std::string(texts::kOrderPriceTooLow));
+  // 2^64 is exact as a double: a price at or beyond it has no u64 form.
+  if (price >= 18446744073709551616.0) return fail(std::string(texts::kInvalidOrderFields));
+  return CheckedOrder{*flames, Amount::from_units(saturating_u64(price))};
+}
 
 // Adds the new pair to the wallet's file and, once the file holds it, to the
 // map. The file's other pairs come along; nothing is written over a file
@@ -79,12 +95,19 @@ void submit_order(WalletApp& app, const GuiContext& gui) {
     app.status_line = texts::kInvalidOrderFields;
     return;
   }
-  if (session.dex_side == DexSide::kSell && *amount > session.l1_balance + session.l2_balance) {
-    app.status_line = orba_short_text(*amount);
+  const Result<CheckedOrder> order = checked_order(*amount, *price);
+  if (!order) {
+    app.status_line = order.error();
+    return;
+  }
+  // The balances are floats of ORBA: the order is weighed against them as one.
+  const double orba = amount_to_coins(order->flames, CoinUnit::kFlames);
+  if (session.dex_side == DexSide::kSell && orba > session.l1_balance + session.l2_balance) {
+    app.status_line = orba_short_text(orba);
     return;
   }
   const WalletKeys& keys = *session.wallet_keys;
-  ops::PlaceOrderRequest request{*amount,           *price,           std::string(side_text(session.dex_side)),
+  ops::PlaceOrderRequest request{order->flames,    order->price_sats,   std::string(side_text(session.dex_side)),
                                  keys.btc_address, keys.btc_pubkey_hex, keys.orba_address, std::nullopt};
   if (session.dex_side == DexSide::kBuy) {
     // On disk before the order that carries its hash leaves: the secret is
@@ -140,7 +163,7 @@ bool lock_enabled(const WalletApp& app, std::string_view htlc_hash) {
 void lock_btc(WalletApp& app, const GuiContext& gui, const SwapContract& swap) {
   settle_swap_locks(app);
   if (swap_role(swap, app.session.wallet_keys) != SwapRole::kBuyer || !lock_enabled(app, swap.htlc_hash)) return;
-  ops::LockBtcHtlcRequest request{swap.htlc_hash, static_cast<double>(swap.btc_amount_sats) / kSatsPerBtc};
+  ops::LockBtcHtlcRequest request{swap.htlc_hash, Amount::from_units(swap.btc_amount_sats)};
   start_lock(app, gui, swap.htlc_hash, texts::kLockingBtc,
              [request = std::move(request)] { return ops::lock_btc_htlc_task(request); });
 }

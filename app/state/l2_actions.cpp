@@ -2,7 +2,6 @@
 
 #include "app/state/spending_wallet.h"
 
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -19,24 +18,10 @@
 namespace orbanite::app {
 namespace {
 
-// The typed amount as the operation will take it: a finite number above 0
-// that is at least one flame, or the screen's refusal text.
-struct CheckedAmount {
-  double orba = 0;
-  Amount flames;
-};
-Result<CheckedAmount> positive_amount(double typed) {
-  if (!std::isfinite(typed) || typed <= 0) return fail(std::string(texts::kAmountNotPositive));
-  auto flames = amount_from_coins(typed, CoinUnit::kFlames);
-  if (!flames) return fail(flames.error());
-  if (flames->is_zero()) return fail(std::string(texts::kAmountNotPositive));
-  return CheckedAmount{typed, *flames};
-}
-
 // The checks of the stake and bridge forms, in their order: an amount typed
 // and the keys open, every field filled, an amount above 0. At the first
 // refusal the status line gets its text and nothing is given.
-std::optional<CheckedAmount> checked_form_amount(WalletApp& app, std::string_view typed_text, bool fields_filled) {
+std::optional<Amount> checked_form_amount(WalletApp& app, std::string_view typed_text, bool fields_filled) {
   const std::optional<double> typed = parse_typed_amount(typed_text);
   if (!app.session.wallet_keys || !typed) {
     app.status_line = texts::kAmountInvalidOrLocked;
@@ -46,7 +31,7 @@ std::optional<CheckedAmount> checked_form_amount(WalletApp& app, std::string_vie
     app.status_line = texts::kAllFieldsRequired;
     return std::nullopt;
   }
-  auto amount = positive_amount(*typed);
+  auto amount = flames_above_zero(*typed, texts::kAmountNotPositive);
   if (!amount) {
     app.status_line = amount.error();
     return std::nullopt;
@@ -94,13 +79,13 @@ void submit_stake(WalletApp& app, const GuiContext& gui) {
   const auto amount = checked_form_amount(app, session.stake_amount,
                                           !session.l2_chain_name.empty() && !session.sequencer_key_input.empty());
   if (!amount) return;
-  if (amount->flames <= ops::kLargestUnwithdrawableBond) {
+  if (*amount <= ops::kLargestUnwithdrawableBond) {
     app.status_line = texts::kBondTooSmall;
     return;
   }
   auto wallet = spending_wallet(app);
   start_spend_job(app, JobSlot::kStake, gui, texts::kStaking,
-                  ops::StakeRequest{session.l2_chain_name, session.sequencer_key_input, amount->orba,
+                  ops::StakeRequest{session.l2_chain_name, session.sequencer_key_input, *amount,
                                     std::move(*wallet)},
                   [](ops::StakeRequest request) { return ops::stake_task(std::move(request)); });
 }
@@ -130,7 +115,7 @@ void submit_bridge(WalletApp& app, const GuiContext& gui) {
   if (!amount) return;
   auto wallet = spending_wallet(app);
   start_spend_job(app, JobSlot::kBridge, gui, texts::kBridging,
-                  ops::BridgeRequest{session.bridge_network, session.bridge_recipient, amount->orba,
+                  ops::BridgeRequest{session.bridge_network, session.bridge_recipient, *amount,
                                      std::move(*wallet)},
                   [](ops::BridgeRequest request) { return ops::bridge_task(std::move(request)); });
 }

@@ -29,8 +29,8 @@ std::optional<Amount> typed_send_amount(std::string_view text, SendAsset asset) 
   const Result<Amount> parsed = parse_amount(text, unit);
   if (!parsed || parsed->is_zero()) return std::nullopt;
   if (asset == SendAsset::kBtc) {
-    // The Bitcoin payment takes its amount as a float and converts it back:
-    // only amounts that come back whole are sent.
+    // Only amounts a float of BTC carries to the satoshi, as the screen has
+    // always taken them: what it refuses is far beyond the 21 million BTC.
     const Result<Amount> carried = amount_from_coins(amount_to_coins(*parsed, unit), unit);
     if (!carried || *carried != *parsed) return std::nullopt;
   }
@@ -47,7 +47,7 @@ Result<PaymentRequest> check_payment(WalletApp& app) {
     ops::SendBtcRequest request;
     request.recipient = session.send_recipient;
     request.master_seed_hex = SecretString(keys.master_seed_hex);
-    request.amount_btc = amount_to_coins(*amount, CoinUnit::kSatoshis);
+    request.amount = *amount;
     return PaymentRequest(std::move(request));
   }
   TransferInputs inputs;

@@ -16,6 +16,10 @@ inline constexpr std::string_view kInvalidOrderFields = "❌ Champs invalides ou
 // "❌ Solde ORBA insuffisant. Requis : {:.3} ORBA".
 inline constexpr std::string_view kOrbaShortBefore = "❌ Solde ORBA insuffisant. Requis : ";
 inline constexpr std::string_view kOrbaShortAfter = " ORBA";
+// An order of nothing is refused: an amount of less than one flame, a price
+// of less than one whole satoshi, or either not a finite number.
+inline constexpr std::string_view kOrderAmountNotPositive = "❌ Le montant doit être un nombre supérieur à 0 ORBA.";
+inline constexpr std::string_view kOrderPriceTooLow = "❌ Le prix doit être un nombre d'au moins 1 Sat/ORBA.";
 // A buy order's secret is its only claim on the ORBA: no order without it on disk.
 inline constexpr std::string_view kSecretNotSaved = "❌ Secret du swap non enregistré, ordre non envoyé : ";
 

@@ -20,6 +20,10 @@ inline constexpr std::string_view kReceiveCopy = "📋 Copier";
 inline constexpr std::string_view kReceiveSave = "💾 Télécharger l'image QR";
 inline constexpr std::string_view kReceiveClose = "Fermer";
 inline constexpr std::string_view kReceiveTooLong = "❌ Texte trop long pour un QR Code.";
+// A typed amount the code cannot carry (not a number above 0, "0,5"): the
+// code is made without one, and says so.
+inline constexpr std::string_view kReceiveAmountNotRead =
+    "❌ Erreur: Montant invalide, le code ne contient pas de montant.";
 
 // Payment codes (the schemes and "amount=" are the frame update's texts)
 // and QR files.

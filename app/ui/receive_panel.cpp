@@ -125,6 +125,9 @@ std::optional<QrSaveRequest> receive_payment_panel(ReceivePanelFields fields, co
   const std::optional<double> amount = parse_typed_amount(fields.receive_amount);
   const double price = btc ? fields.btc_price_usd : fields.coin_price_usd;
   if (amount && price > 0) text(usd_estimate_text(*amount * price), kGrey);
+  if (!fields.receive_amount.empty() && !amount_goes_in_code(fields.receive_amount)) {
+    text(texts::kReceiveAmountNotRead, kRed);
+  }
   space(15);
 
   const float card_width = std::max(1.0f, std::min(side, ImGui::GetContentRegionAvail().x));

@@ -115,11 +115,9 @@ Outcome read_broadcast_answer(std::string_view answer, const BtcTransaction& tx)
 std::string_view raw_tx_key() { return "raw_tx"; }
 
 Outcome send_btc_task(const SendBtcRequest& request) {
-  // 1. The amount, to the nearest satoshi; nothing is asked of the node for
-  // a payment of nothing.
-  const auto amount = amount_from_coins(request.amount_btc, CoinUnit::kSatoshis);
-  if (!amount) return Outcome::failure(amount.error());
-  if (amount->is_zero()) return Outcome::failure(std::string(texts::kZeroAmount));
+  // 1. Nothing is asked of the node for a payment of nothing.
+  const Amount amount = request.amount;
+  if (amount.is_zero()) return Outcome::failure(std::string(texts::kZeroAmount));
 
   // 2 and 3. The seed, the key and the wallet's own address.
   const auto own = derive_own_key(request.master_seed_hex);
@@ -140,7 +138,7 @@ Outcome send_btc_task(const SendBtcRequest& request) {
   std::optional<bitcoin::BtcAddress> recipient;
   std::uint64_t fee = kBtcMinimumFeeSats;
   for (;;) {
-    const auto target = amount->checked_add(Amount::from_units(fee));
+    const auto target = amount.checked_add(Amount::from_units(fee));
     std::vector<EsploraUtxo> selected;
     unsigned __int128 sum = 0;
     bool reached = false;
@@ -167,7 +165,7 @@ Outcome send_btc_task(const SendBtcRequest& request) {
     // The last output taken brought the sum from below the target to less
     // than the target plus its value, so the change fits in 64 bits.
     const auto change = static_cast<std::uint64_t>(sum - target->units());
-    auto tx = build_signed(selected, *amount, change, *recipient, *own);
+    auto tx = build_signed(selected, amount, change, *recipient, *own);
     if (!tx) return Outcome::failure(tx.error());
     const std::uint64_t vsize = bitcoin::transaction_vsize(*tx);
     if (vsize <= fee) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "operations/common/outcome.h"
+#include "primitives/common/amount.h"
 #include "primitives/common/bytes.h"
 
 namespace orbanite::ops {
@@ -22,15 +23,15 @@ inline constexpr std::uint64_t kBtcSmallestChangeSats = 547;
 struct SendBtcRequest {
   std::string recipient;           // exactly as typed or scanned
   SecretString master_seed_hex;    // the unlocked wallet's master seed
-  double amount_btc = 0.0;         // as the send screen parsed it
+  Amount amount;                   // satoshis, as the send screen parsed them
 };
 
 // The member name of the broadcast body: "raw_tx".
 std::string_view raw_tx_key();
 
 // Runs the payment; the outcome's text is the one the screen shows.
-// Refused before any request: an amount that is 0, negative or not a
-// number, and a seed that is not hex.
+// Refused before any request: an amount of 0 satoshis and a seed that is
+// not hex.
 Outcome send_btc_task(const SendBtcRequest& request);
 
 }  // namespace orbanite::ops

@@ -1,8 +1,6 @@
 #include "operations/dex/dex_tasks.h"
 
 #include <chrono>
-#include <cmath>
-#include <limits>
 
 #include "operations/common/node_endpoints.h"
 #include "operations/dex/dex_texts.h"
@@ -14,15 +12,6 @@
 namespace orbanite::ops {
 namespace {
 
-// The typed ORBA amount to the nearest flame, as every ORBA amount is; the
-// order keeps the saturation its body has always had at both ends.
-std::uint64_t order_amount_flames(double amount_orba) {
-  if (std::isnan(amount_orba) || amount_orba <= 0) return 0;
-  const auto amount = amount_from_coins(amount_orba, CoinUnit::kFlames);
-  if (!amount) return std::numeric_limits<std::uint64_t>::max();  // infinite or beyond 64 bits
-  return amount->units();
-}
-
 std::int64_t unix_seconds_now() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -33,7 +22,7 @@ std::int64_t unix_seconds_now() {
 std::string order_body(const PlaceOrderRequest& request, std::string_view order_id, std::int64_t expires_at) {
   // A generic object writes its members in ascending key order.
   json::Value body = json::Value::object();
-  body.set("amount_flames", order_amount_flames(request.amount_orba));
+  body.set("amount_flames", request.amount.units());
   body.set("btc_address", request.btc_address);
   body.set("btc_pubkey", request.btc_pubkey);
   body.set("expires_at", expires_at);
@@ -41,7 +30,7 @@ std::string order_body(const PlaceOrderRequest& request, std::string_view order_
   body.set("id", order_id);
   body.set("orba_address", request.orba_address);
   body.set("order_type", request.side);
-  body.set("price_sats", saturating_u64(request.price_sats));
+  body.set("price_sats", request.price_sats.units());
   return json::to_text(body);
 }
 
@@ -65,7 +54,7 @@ std::string lock_btc_htlc_body(const LockBtcHtlcRequest& request) {
   json::Writer out;
   out.begin_object();
   out.key("amount_btc");
-  out.f64(request.amount_btc);  // null when not finite
+  out.f64(amount_to_coins(request.amount, CoinUnit::kSatoshis));
   out.key("htlc_address");
   out.string(request.htlc_address);
   out.key("raw_tx");

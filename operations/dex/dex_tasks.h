@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "operations/common/outcome.h"
+#include "primitives/common/amount.h"
 #include "primitives/records/transaction.h"
 #include "primitives/records/transaction_type.h"
 
@@ -20,8 +21,8 @@ namespace orbanite::ops {
 inline constexpr std::int64_t kOrderLifetimeSeconds = 7200;
 
 struct PlaceOrderRequest {
-  double amount_orba = 0.0;
-  double price_sats = 0.0;  // satoshis per ORBA
+  Amount amount;            // flames
+  Amount price_sats;        // whole satoshis per ORBA
   std::string side;         // "buy" or "sell", not checked here
   std::string btc_address;  // the wallet's, from its keys
   std::string btc_pubkey;
@@ -30,9 +31,7 @@ struct PlaceOrderRequest {
 };
 
 // The nine members of POST /order in ascending key order, compact;
-// htlc_hash is null when absent. amount_flames is the amount to the nearest
-// flame (0 for a negative, zero or NaN amount, the largest u64 beyond it);
-// price_sats keeps only the whole satoshis, with the same saturation.
+// htlc_hash is null when absent.
 std::string order_body(const PlaceOrderRequest& request, std::string_view order_id, std::int64_t expires_at);
 // Draws a 4-byte id, reads the clock, posts the order.
 Outcome place_order_task(const PlaceOrderRequest& request);
@@ -44,9 +43,9 @@ Outcome cancel_order_task(const CancelOrderRequest& request);
 
 struct LockBtcHtlcRequest {
   std::string htlc_address;  // the swap's htlc_hash, as the screen passes it
-  double amount_btc = 0.0;
+  Amount amount;             // satoshis
 };
-// {"amount_btc":..,"htlc_address":..,"raw_tx":""}; a non-finite amount is null.
+// {"amount_btc":..,"htlc_address":..,"raw_tx":""}, the amount as a float of BTC.
 std::string lock_btc_htlc_body(const LockBtcHtlcRequest& request);
 Outcome lock_btc_htlc_task(const LockBtcHtlcRequest& request);
 

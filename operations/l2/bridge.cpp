@@ -6,6 +6,7 @@
 #include "operations/l2/l2_markers.h"
 #include "operations/l2/l2_texts.h"
 #include "operations/pipeline/marker_address.h"
+#include "operations/pipeline/pipeline_texts.h"
 
 namespace orbanite::ops {
 namespace {
@@ -15,12 +16,12 @@ std::string bridge_shortfall_text(Amount) { return std::string(texts::kBridgeSho
 }  // namespace
 
 Outcome bridge_to_l2(const BridgeRequest& request) {
-  auto amount = amount_to_send(request.amount);
-  if (!amount) return Outcome::failure(amount.error());
+  const Amount amount = request.amount;
+  if (amount.is_zero()) return Outcome::failure(std::string(texts::kNothingToSend));
   const SpendingWallet& wallet = request.wallet;
 
   LockPlan plan;
-  plan.amount = *amount;
+  plan.amount = amount;
   plan.shortfall_text = bridge_shortfall_text;
   plan.stealth_address = bridge_marker_address(request.network);
   plan.kyber_capsule = std::string(kL2BridgeLockMarker.text);
@@ -40,7 +41,7 @@ Outcome bridge_to_l2(const BridgeRequest& request) {
   SpendResult result = lock_on_l1(wallet, std::move(plan));
   if (!result.ok()) return Outcome::failure(std::move(*result.failure), result.next_wots_index);
   std::string text(texts::kBridgeDoneHead);
-  text += format_amount(*amount, CoinUnit::kFlames);
+  text += format_amount(amount, CoinUnit::kFlames);
   text += texts::kBridgeDoneMiddle;
   text += request.network;
   text += texts::kBridgeDoneTail;

@@ -13,12 +13,11 @@ namespace orbanite::ops {
 struct BridgeRequest {
   std::string network;   // as typed
   std::string receiver;  // as typed: a WOTS key text or a Kyber address on the L2
-  double amount = 0;     // ORBA as typed
+  Amount amount;         // flames
   SpendingWallet wallet;
 };
 
-// The amount must be finite and above 0 once in flames; it is refused
-// before anything is built. A receiver equal to the wallet's own address
+// An amount of 0 flames is refused before anything is built. A receiver equal to the wallet's own address
 // becomes "{address}|{key}" with a one-time key that signs nothing: the next
 // free index after the signing key, burned with it, so the name service
 // that later authorises that key never meets a key that already signed.

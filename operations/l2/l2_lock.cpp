@@ -1,6 +1,6 @@
 #include "operations/l2/l2_lock.h"
 
-#include "operations/transfer/signed_spend.h"
+#include "operations/pipeline/signed_spend.h"
 
 namespace orbanite::ops {
 

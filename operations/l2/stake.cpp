@@ -4,6 +4,7 @@
 #include "operations/l2/l2_markers.h"
 #include "operations/l2/l2_texts.h"
 #include "operations/pipeline/marker_address.h"
+#include "operations/pipeline/pipeline_texts.h"
 
 namespace orbanite::ops {
 namespace {
@@ -26,13 +27,13 @@ std::optional<std::string> refuse_second_bond(const SpendStart& start, std::stri
 }  // namespace
 
 Outcome lock_stake(const StakeRequest& request) {
-  auto bond = amount_to_send(request.amount);
-  if (!bond) return Outcome::failure(bond.error());
-  if (*bond <= kLargestUnwithdrawableBond) return Outcome::failure(std::string(texts::kBondTooSmallToLock));
+  const Amount bond = request.amount;
+  if (bond.is_zero()) return Outcome::failure(std::string(texts::kNothingToSend));
+  if (bond <= kLargestUnwithdrawableBond) return Outcome::failure(std::string(texts::kBondTooSmallToLock));
   const SpendingWallet& wallet = request.wallet;
 
   LockPlan plan;
-  plan.amount = *bond;
+  plan.amount = bond;
   plan.shortfall_text = stake_shortfall_text;
   plan.stealth_address = bond_marker_address(wallet.orba_address);
   plan.kyber_capsule = std::string(kL2StakeLockMarker.text);

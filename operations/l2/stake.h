@@ -16,12 +16,11 @@ inline constexpr Amount kLargestUnwithdrawableBond = Amount::from_units(1000);
 struct StakeRequest {
   std::string l2_name;        // as typed
   std::string sequencer_key;  // as typed
-  double amount = 0;          // the bond in ORBA as typed
+  Amount amount;              // the bond, in flames
   SpendingWallet wallet;
 };
 
-// Refused before anything is built: an amount not finite and above 0, a
-// bond of 1000 flames or less (its withdrawal could not pay the fee), and,
+// Refused before anything is built: a bond of 1000 flames or less (its withdrawal could not pay the fee), and,
 // under the spend lock, any bond while the wallet has one unspent or has
 // ever withdrawn one (every bond of a wallet shares one key image, so a
 // second could never be released).

@@ -8,8 +8,8 @@
 #include "operations/lottery/lottery_texts.h"
 #include "operations/pipeline/marker_address.h"
 #include "operations/pipeline/pipeline_texts.h"
+#include "operations/pipeline/signed_spend.h"
 #include "operations/pipeline/spend_amounts.h"
-#include "operations/transfer/signed_spend.h"
 #include "primitives/json/reader.h"
 
 namespace orbanite::ops {

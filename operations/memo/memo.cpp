@@ -2,9 +2,9 @@
 
 #include "operations/memo/memo_texts.h"
 #include "operations/pipeline/recipient.h"
+#include "operations/pipeline/signed_spend.h"
 #include "operations/pipeline/spend_amounts.h"
 #include "operations/pipeline/spend_recipes.h"
-#include "operations/transfer/signed_spend.h"
 
 namespace orbanite::ops {
 namespace {

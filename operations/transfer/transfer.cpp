@@ -3,8 +3,8 @@
 #include "operations/pipeline/decoys.h"
 #include "operations/pipeline/pipeline_texts.h"
 #include "operations/pipeline/recipient.h"
+#include "operations/pipeline/signed_spend.h"
 #include "operations/pipeline/spend_amounts.h"
-#include "operations/transfer/signed_spend.h"
 #include "wallet/runtime/task_runtime.h"
 
 namespace orbanite::ops {

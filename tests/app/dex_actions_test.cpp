@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/qr/payment_uri.h"
 #include "app/state/message_application.h"
 #include "app/texts/dex_texts.h"
 #include "primitives/common/encoding.h"
@@ -90,6 +91,51 @@ TEST_F(DexActionsTest, OrderEntryRefusalsStartNothing) {
   EXPECT_EQ(data_dir_.wallet_file(std::string(kSecretsFile)), "");
 }
 
+// An order of nothing never leaves, on either side, and draws no secret:
+// the amount must be worth a flame and the price a whole satoshi.
+TEST_F(DexActionsTest, OrdersOfNothingAreRefusedBeforeASecret) {
+  const std::string amount_refused(texts::kOrderAmountNotPositive);
+  const std::string price_refused(texts::kOrderPriceTooLow);
+  struct Case {
+    std::string amount, price, status;
+  };
+  const Case cases[] = {
+      {"0", "10", amount_refused},
+      {"-0", "10", amount_refused},
+      {"-1", "10", amount_refused},
+      {"nan", "10", amount_refused},
+      {"inf", "10", amount_refused},
+      {"-inf", "10", amount_refused},
+      {"1e-10", "10", amount_refused},  // less than half a flame
+      {"1e400", "10", amount_refused},  // read as infinity
+      {"1e30", "10", "❌ Montant trop grand."},
+      {"1", "0", price_refused},
+      {"1", "-5", price_refused},
+      {"1", "nan", price_refused},
+      {"1", "inf", price_refused},
+      {"1", "-inf", price_refused},
+      {"1", "0.99", price_refused},  // the body keeps whole satoshis only
+      {"1", "1e20", std::string(texts::kInvalidOrderFields)},
+  };
+  for (const DexSide side : {DexSide::kBuy, DexSide::kSell}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE((side == DexSide::kBuy ? "buy " : "sell ") + c.amount + " @ " + c.price);
+      WalletApp entry;
+      entry.tasks = &launcher;
+      entry.session.wallet_keys = sample_keys("orba-moi");
+      entry.session.dex_side = side;
+      entry.session.order_amount_input = c.amount;
+      entry.session.order_price_input = c.price;
+      entry.session.l1_balance = 1e12;
+      submit_order(entry, gui);
+      EXPECT_EQ(entry.status_line, c.status);
+      EXPECT_TRUE(launcher.started.empty());
+      EXPECT_TRUE(entry.session.swap_secrets.empty());
+    }
+  }
+  EXPECT_EQ(data_dir_.wallet_file(std::string(kSecretsFile)), "");
+}
+
 TEST_F(DexActionsTest, OrdersThatPassTheChecks) {
   struct Case {
     const char* name;
@@ -101,8 +147,7 @@ TEST_F(DexActionsTest, OrdersThatPassTheChecks) {
   const Case cases[] = {
       {"sell within both balances", DexSide::kSell, "9", 4, 5, false},
       {"buy with no balance", DexSide::kBuy, "1000", 0, 0, true},
-      {"buy of zero passes", DexSide::kBuy, "0", 0, 0, true},
-      {"negative sell passes", DexSide::kSell, "-1", 0, 0, false},
+      {"buy of one flame", DexSide::kBuy, "1e-9", 0, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,6 +240,64 @@ TEST_F(DexActionsTest, ADoubleClickPlacesOneOrder) {
   submit_order(app, gui);
   EXPECT_EQ(launcher.count(JobSlot::kDexOrder), 2u);
   EXPECT_EQ(file_secrets().size(), 2u);
+}
+
+// The typed fields reach the node's body as the screen's float path always
+// gave them: the amount to the nearest flame, the price's whole satoshis.
+TEST_F(DexActionsTest, TheTypedOrderReachesTheBodyInUnits) {
+  struct Case {
+    std::string amount, price;
+    std::uint64_t flames, sats;
+  };
+  const Case cases[] = {
+      {"1.5", "12.9", 1'500'000'000, 12},
+      {"0.29", "1", 290'000'000, 1},  // not 289,999,999
+      {"0.1", "1.99", 100'000'000, 1},
+      {"1e-9", "100", 1, 100},
+      {"0.0000000005", "3", 1, 3},  // half a flame rounds away from zero
+      {"21e6", "1e6", 21'000'000'000'000'000, 1'000'000},
+      {"18446744073.7", "18446744073709549568", 18'446'744'073'700'000'000u, 18'446'744'073'709'549'568u},
+  };
+  FakeRemote remote;
+  orbanite::testing::use_fake_remote(remote);
+  remote.on_node("POST", "/order", FakeAnswer{200, "ok"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount + " @ " + c.price);
+    remote.clear_requests();
+    RecordingLauncher own;
+    WalletApp entry;
+    entry.tasks = &own;
+    entry.session.wallet_keys = sample_keys("orba-moi");
+    entry.session.dex_side = DexSide::kSell;
+    entry.session.l1_balance = 1e12;
+    entry.session.order_amount_input = c.amount;
+    entry.session.order_price_input = c.price;
+    submit_order(entry, gui);
+    ASSERT_EQ(own.started.size(), 1u) << entry.status_line;
+    own.run(0);
+    const auto posted = remote.requests_to(RemoteRole::Relay);
+    ASSERT_EQ(posted.size(), 1u);
+    const auto body = nlohmann::json::parse(posted[0].body);
+    EXPECT_EQ(body["amount_flames"].get<std::uint64_t>(), c.flames);
+    EXPECT_EQ(body["price_sats"].get<std::uint64_t>(), c.sats);
+  }
+}
+
+// The sale is weighed against the balances as the amount that is posted;
+// the shortfall text reads as the typed figure did.
+TEST_F(DexActionsTest, TheShortfallTextShowsTheTypedFigure) {
+  for (const char* typed : {"0.1", "0.29", "1e-8", "0.0005", "1.0005", "9.9995", "21e6", "123456.789"}) {
+    SCOPED_TRACE(typed);
+    WalletApp entry;
+    entry.tasks = &launcher;
+    entry.session.wallet_keys = sample_keys("orba-moi");
+    entry.session.dex_side = DexSide::kSell;
+    entry.session.order_amount_input = typed;
+    entry.session.order_price_input = "10";
+    submit_order(entry, gui);
+    EXPECT_EQ(entry.status_line, orba_short_text(*parse_typed_amount(typed)));
+  }
+  EXPECT_TRUE(launcher.started.empty());
 }
 
 // A secret that could not be kept means no order: the node sees nothing and

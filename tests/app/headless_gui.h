@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/desktop/frame_update.h"
@@ -163,5 +164,61 @@ class HeadlessGui {
  private:
   ImGuiContext* context_ = nullptr;
 };
+
+inline void append_utf8(std::string& out, unsigned int cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The characters the last frame painted, read back from its vertices: each
+// glyph is a quad whose corners carry that glyph's place in the font atlas.
+// Spaces paint nothing and are left out; one line per window.
+inline std::string painted_text() {
+  std::map<std::pair<float, float>, const ImFontGlyph*> glyphs;
+  for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    for (const ImFontGlyph& glyph : font->Glyphs) {
+      if (glyph.Visible) glyphs.emplace(std::make_pair(glyph.U0, glyph.V0), &glyph);
+    }
+  }
+  std::string painted;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int list = 0; list < data->CmdListsCount; ++list) {
+    const ImVector<ImDrawVert>& vertices = data->CmdLists[list]->VtxBuffer;
+    for (int i = 0; i + 3 < vertices.Size;) {
+      const auto found = glyphs.find(std::make_pair(vertices[i].uv.x, vertices[i].uv.y));
+      if (found != glyphs.end() && vertices[i + 2].uv.x == found->second->U1 &&
+          vertices[i + 2].uv.y == found->second->V1) {
+        append_utf8(painted, found->second->Codepoint);
+        i += 4;
+      } else {
+        ++i;
+      }
+    }
+    painted += '\n';
+  }
+  return painted;
+}
+
+// Whether the frame painted `text` (its spaces aside).
+inline bool shows(const std::string& painted, std::string_view text) {
+  std::string glyphs;
+  for (char c : text) {
+    if (c != ' ') glyphs += c;
+  }
+  return painted.find(glyphs) != std::string::npos;
+}
 
 }  // namespace orbanite::app::testing

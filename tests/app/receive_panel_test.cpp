@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/qr/qr_code.h"
+#include "app/texts/qr_texts.h"
 #include "headless_gui.h"
 #include "recording_launcher.h"
 #include "tests/support/temp_data_dir.h"
@@ -132,6 +133,32 @@ TEST_F(ReceiveWindow, PreviousCodeStaysUntilTheNewOneIsReady) {
   EXPECT_EQ(painter_.uploaded.back().pixels, qr_texture_pixels(*last));
   EXPECT_LE(painter_.uploaded.size(), 3u);
   EXPECT_EQ(painter_.live, 1);
+}
+
+// A typed amount the code cannot carry is said not to be read; the code
+// (the QR code's modules) stays the one without an amount.
+TEST_F(ReceiveWindow, AnAmountNotReadIsSaidAndLeftOutOfTheCode) {
+  const Result<QrModules> without = encode_qr(app_.session.receive_uri);
+  ASSERT_TRUE(without.ok());
+  const struct {
+    const char* typed;
+    bool said, carried;
+  } cases[] = {
+      {"0,5", true, false}, {"abc", true, false}, {" 1", true, false}, {"-1", true, false}, {"0", true, false},
+      {"", false, false},   {"0.5", false, true}, {"1e3", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    app_.session.receive_amount = c.typed;
+    for (const ImVec2 size : {ImVec2(400, 800), ImVec2(320, 480)}) {
+      frames(3);
+      gui_.frame(app_, size.x, size.y);
+      EXPECT_EQ(testing::shows(testing::painted_text(), texts::kReceiveAmountNotRead), c.said) << size.x;
+    }
+    const bool carried = painter_.uploaded.back().pixels != qr_texture_pixels(*without);
+    EXPECT_EQ(carried, c.carried);
+  }
+  EXPECT_TRUE(gui_.checker.clashes.empty());
 }
 
 TEST_F(ReceiveWindow, BitcoinRequestAndBothThemes) {

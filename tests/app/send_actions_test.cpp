@@ -138,7 +138,7 @@ TEST_F(SendTest, WhatTheButtonStartsForEachAmount) {
         auto checked = check_payment(state);
         ASSERT_TRUE(checked.ok());
         const auto& request = std::get<ops::SendBtcRequest>(checked.value());
-        EXPECT_EQ(amount_from_coins(request.amount_btc, CoinUnit::kSatoshis)->units(), c.units);
+        EXPECT_EQ(request.amount.units(), c.units);
         break;
       }
     }
@@ -200,7 +200,25 @@ TEST_F(SendTest, TheBitcoinRequestCarriesTheRecipientAndTheSeed) {
   const auto& request = std::get<ops::SendBtcRequest>(checked.value());
   EXPECT_EQ(request.recipient, " tb1qdestinataire");
   EXPECT_EQ(request.master_seed_hex.view(), "00");
-  EXPECT_EQ(request.amount_btc, 0.25);
+  EXPECT_EQ(request.amount.units(), 25'000'000u);
+}
+
+// The payment is handed the satoshis the screen read, the same the float of
+// BTC it used to be handed gave back.
+TEST_F(SendTest, TheBitcoinRequestCarriesTheSatoshisTheFloatGave) {
+  app.session.wallet_keys = sample_keys();
+  app.session.send_asset = SendAsset::kBtc;
+  for (const char* typed : {"0.1", "0.29", "1e-8", "0.00000001", "0.12345678", "21e6", "20999999.99999999"}) {
+    SCOPED_TRACE(typed);
+    app.session.send_amount = typed;
+    auto checked = check_payment(app);
+    ASSERT_TRUE(checked.ok());
+    const Amount carried = std::get<ops::SendBtcRequest>(checked.value()).amount;
+    const Amount read = parse_amount(typed, CoinUnit::kSatoshis).value();
+    const Amount old_form = amount_from_coins(amount_to_coins(read, CoinUnit::kSatoshis), CoinUnit::kSatoshis).value();
+    EXPECT_EQ(carried, read);
+    EXPECT_EQ(carried, old_form);
+  }
 }
 
 // The button waits for the running payment's result: a second press starts

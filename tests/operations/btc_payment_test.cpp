@@ -141,9 +141,13 @@ class BtcPaymentTest : public ::testing::Test {
     remote.on_node("GET", kUtxoPath, FakeAnswer{200, utxo_json(values)});
   }
 
-  Outcome pay(double amount, std::string recipient = std::string(kRecipient), std::string_view seed = kSeedHex) {
+  Outcome pay(Amount amount, std::string recipient = std::string(kRecipient), std::string_view seed = kSeedHex) {
     SendBtcRequest request{std::move(recipient), SecretString(seed), amount};
     return send_btc_task(request);
+  }
+  // Amounts written as BTC, taken to the nearest satoshi as the send screen takes them.
+  Outcome pay(double btc, std::string recipient = std::string(kRecipient), std::string_view seed = kSeedHex) {
+    return pay(amount_from_coins(btc, CoinUnit::kSatoshis).value(), std::move(recipient), seed);
   }
 
   std::vector<RecordedRequest> node_requests() const {
@@ -232,30 +236,24 @@ TEST_F(BtcPaymentTest, RequestsGoDirectThenThroughTheRelayWithTheExactBody) {
 
 TEST_F(BtcPaymentTest, NothingIsAskedForAPaymentOfNothingOrABadSeed) {
   serve_utxos({100000});
+  const Amount kSome = Amount::from_units(100'000);
   const struct {
-    double amount;
+    Amount amount;
     std::string seed;
     std::string text;
   } cases[] = {
-      {0.0, std::string(kSeedHex), std::string(texts::kZeroAmount)},
-      {-0.0, std::string(kSeedHex), std::string(texts::kZeroAmount)},
-      {0.000000004, std::string(kSeedHex), std::string(texts::kZeroAmount)},  // rounds to 0 satoshis
-      {-0.001, std::string(kSeedHex), "❌ Montant négatif : un montant est positif ou nul."},
-      {std::nan(""), std::string(kSeedHex), "❌ Montant invalide : ce n'est pas un nombre (séparateur décimal : le point)."},
-      {std::numeric_limits<double>::infinity(), std::string(kSeedHex),
-       "❌ Montant invalide : ce n'est pas un nombre (séparateur décimal : le point)."},
-      {1e12, std::string(kSeedHex), "❌ Montant trop grand."},
-      {0.001, std::string(kSeedHex.substr(1)), std::string(texts::kInvalidSeed)},                   // odd length
-      {0.001, "zz" + std::string(kSeedHex.substr(2)), std::string(texts::kInvalidSeed)},  // not hex
-      {0.001, "", std::string(texts::kInvalidSeed)},
-      {0.001, "00ff", std::string(texts::kInvalidSeed)},  // no BIP32 seed: refused, not fatal
+      {Amount(), std::string(kSeedHex), std::string(texts::kZeroAmount)},
+      {kSome, std::string(kSeedHex.substr(1)), std::string(texts::kInvalidSeed)},         // odd length
+      {kSome, "zz" + std::string(kSeedHex.substr(2)), std::string(texts::kInvalidSeed)},  // not hex
+      {kSome, "", std::string(texts::kInvalidSeed)},
+      {kSome, "00ff", std::string(texts::kInvalidSeed)},  // no BIP32 seed: refused, not fatal
   };
   for (const auto& c : cases) {
     remote.clear_requests();
     const Outcome outcome = pay(c.amount, std::string(kRecipient), c.seed);
-    EXPECT_FALSE(outcome.succeeded) << c.amount;
-    EXPECT_EQ(outcome.text, c.text) << c.amount;
-    EXPECT_TRUE(remote.requests().empty()) << c.amount;
+    EXPECT_FALSE(outcome.succeeded) << c.seed;
+    EXPECT_EQ(outcome.text, c.text) << c.seed;
+    EXPECT_TRUE(remote.requests().empty()) << c.seed;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "operations/common/node_endpoints.h"
+#include "primitives/json/json.h"
 #include "tests/support/fake_remote.h"
 
 namespace orbanite::ops {
@@ -25,51 +26,61 @@ using testing::RemoteRole;
 
 const std::string kHash = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
 
-PlaceOrderRequest order(double amount, double price, std::string side, std::optional<std::string> hash) {
-  return PlaceOrderRequest{amount, price, std::move(side), "tb1qacheteur", "02ab", "b64url-orba", std::move(hash)};
+PlaceOrderRequest order(std::uint64_t flames, std::uint64_t price_sats, std::string side,
+                        std::optional<std::string> hash) {
+  return PlaceOrderRequest{Amount::from_units(flames), Amount::from_units(price_sats), std::move(side), "tb1qacheteur",
+                           "02ab", "b64url-orba", std::move(hash)};
+}
+
+LockBtcHtlcRequest btc_lock(std::string htlc_address, std::uint64_t sats) {
+  return LockBtcHtlcRequest{std::move(htlc_address), Amount::from_units(sats)};
 }
 
 TEST(OrderBody, MembersInAscendingKeyOrderCompactWithNull) {
-  EXPECT_EQ(order_body(order(1.5, 12.9, "sell", std::nullopt), "0a1b2c3d", 1700007200),
+  EXPECT_EQ(order_body(order(1500000000, 12, "sell", std::nullopt), "0a1b2c3d", 1700007200),
             R"({"amount_flames":1500000000,"btc_address":"tb1qacheteur","btc_pubkey":"02ab","expires_at":1700007200,)"
             R"("htlc_hash":null,"id":"0a1b2c3d","orba_address":"b64url-orba","order_type":"sell","price_sats":12})");
-  EXPECT_EQ(order_body(order(2, 100, "buy", kHash), "ffffffff", 5),
+  EXPECT_EQ(order_body(order(2000000000, 100, "buy", kHash), "ffffffff", 5),
             R"({"amount_flames":2000000000,"btc_address":"tb1qacheteur","btc_pubkey":"02ab","expires_at":5,)"
             R"("htlc_hash":")" + kHash + R"(","id":"ffffffff","orba_address":"b64url-orba","order_type":"buy","price_sats":100})");
 }
 
-TEST(OrderBody, AmountToTheNearestFlameAndPriceCutWithSaturation) {
-  constexpr double kInf = std::numeric_limits<double>::infinity();
+TEST(OrderBody, TheUnitsAsTheyAreAtBothEnds) {
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-  const struct {
-    double amount, price;
-    std::uint64_t flames, sats;
-  } cases[] = {
-      {1.5, 12.9, 1500000000, 12},
-      {0.29, 0.99, 290000000, 0},  // not 289,999,999
-      {0.1, 1, 100000000, 1},
-      {0, 0, 0, 0},
-      {-1, -5, 0, 0},
-      {std::nan(""), std::nan(""), 0, 0},
-      {1e30, 1e30, kMax, kMax},
-      {kInf, kInf, kMax, kMax},
-      {-kInf, -kInf, 0, 0},
-      {0.0000000004, 3, 0, 3},
-      {0.0000000005, 3, 1, 3},
-  };
-  for (const auto& c : cases) {
-    const auto body = nlohmann::json::parse(order_body(order(c.amount, c.price, "buy", std::nullopt), "00000000", 0));
-    EXPECT_EQ(body["amount_flames"].get<std::uint64_t>(), c.flames) << c.amount;
-    EXPECT_EQ(body["price_sats"].get<std::uint64_t>(), c.sats) << c.price;
+  for (const std::uint64_t units : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{290000000}, kMax}) {
+    const auto body = nlohmann::json::parse(order_body(order(units, units, "buy", std::nullopt), "00000000", 0));
+    EXPECT_EQ(body["amount_flames"].get<std::uint64_t>(), units);
+    EXPECT_EQ(body["price_sats"].get<std::uint64_t>(), units);
   }
 }
 
-TEST(LockBtcHtlcBody, ThreeMembersEmptyRawTxAndNullForNonFinite) {
-  EXPECT_EQ(lock_btc_htlc_body({kHash, 0.001}), R"({"amount_btc":0.001,"htlc_address":")" + kHash + R"(","raw_tx":""})");
-  EXPECT_EQ(lock_btc_htlc_body({"x", std::nan("")}), R"({"amount_btc":null,"htlc_address":"x","raw_tx":""})");
-  EXPECT_EQ(lock_btc_htlc_body({"x", std::numeric_limits<double>::infinity()}),
-            R"({"amount_btc":null,"htlc_address":"x","raw_tx":""})");
-  EXPECT_EQ(lock_btc_htlc_body({"\"q\"", 2}), R"({"amount_btc":2.0,"htlc_address":"\"q\"","raw_tx":""})");
+TEST(LockBtcHtlcBody, ThreeMembersEmptyRawTx) {
+  EXPECT_EQ(lock_btc_htlc_body(btc_lock(kHash, 100000)),
+            R"({"amount_btc":0.001,"htlc_address":")" + kHash + R"(","raw_tx":""})");
+  EXPECT_EQ(lock_btc_htlc_body(btc_lock("\"q\"", 200000000)), R"({"amount_btc":2.0,"htlc_address":"\"q\"","raw_tx":""})");
+}
+
+// The swap's satoshis reach the body as the float of BTC the screen used to
+// hand over (satoshis / 10^8), character for character.
+TEST(LockBtcHtlcBody, TheFloatOfTheSatoshisAsBefore) {
+  for (const std::uint64_t sats : {std::uint64_t{1}, std::uint64_t{10'000'000}, std::uint64_t{29'000'000},
+                                   std::uint64_t{123'456'789}, std::uint64_t{2'100'000'000'000'000},
+                                   std::uint64_t{2'099'999'999'999'999}, std::uint64_t{9'007'199'254'740'993}}) {
+    const double old_btc = static_cast<double>(sats) / 100'000'000.0;
+    const std::string old_body = [&] {
+      json::Writer out;
+      out.begin_object();
+      out.key("amount_btc");
+      out.f64(old_btc);
+      out.key("htlc_address");
+      out.string("x");
+      out.key("raw_tx");
+      out.string("");
+      out.end_object();
+      return std::move(out).finish();
+    }();
+    EXPECT_EQ(lock_btc_htlc_body(btc_lock("x", sats)), old_body) << sats;
+  }
 }
 
 TEST(RefundTransaction, UnsignedWithEmptyListsAndTheHashTwice) {
@@ -120,8 +131,8 @@ TEST_F(DexTaskTest, PlaceOrderPostsTheBodyThroughTheRelay) {
   remote.on_node("POST", "/order", FakeAnswer{200, "ignoré"});
   const auto before = std::chrono::duration_cast<std::chrono::seconds>(
                           std::chrono::system_clock::now().time_since_epoch()).count();
-  const Outcome first = place_order_task(order(1.5, 12.9, "buy", kHash));
-  const Outcome second = place_order_task(order(1.5, 12.9, "buy", kHash));
+  const Outcome first = place_order_task(order(1500000000, 12, "buy", kHash));
+  const Outcome second = place_order_task(order(1500000000, 12, "buy", kHash));
   const auto after = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch()).count();
   EXPECT_TRUE(first.succeeded);
@@ -137,7 +148,7 @@ TEST_F(DexTaskTest, PlaceOrderPostsTheBodyThroughTheRelay) {
     const auto body = nlohmann::ordered_json::parse(r.body);
     const std::string id = body["id"].get<std::string>();
     ids.insert(id);
-    EXPECT_EQ(r.body, order_body(order(1.5, 12.9, "buy", kHash), id, body["expires_at"].get<std::int64_t>()));
+    EXPECT_EQ(r.body, order_body(order(1500000000, 12, "buy", kHash), id, body["expires_at"].get<std::int64_t>()));
     EXPECT_TRUE(OrderId::from_text(id).ok()) << id;
     EXPECT_GE(body["expires_at"].get<std::int64_t>(), before + 7200);
     EXPECT_LE(body["expires_at"].get<std::int64_t>(), after + 7200);
@@ -154,9 +165,9 @@ TEST_F(DexTaskTest, EachTaskReportsTheNodeFailureAsItsTextSays) {
     Outcome outcome;
     std::string text;
   } cases[] = {
-      {place_order_task(order(1, 1, "sell", std::nullopt)), "❌ Rejeté par le Nœud : carnet plein"},
+      {place_order_task(order(1000000000, 1, "sell", std::nullopt)), "❌ Rejeté par le Nœud : carnet plein"},
       {cancel_order_task({"ab12cd34"}), "❌ Rejeté par le Nœud : inconnu"},
-      {lock_btc_htlc_task({kHash, 0.001}), "Erreur node : ❌ Rejeté par le Nœud : pas de BTC"},
+      {lock_btc_htlc_task(btc_lock(kHash, 100000)), "Erreur node : ❌ Rejeté par le Nœud : pas de BTC"},
       {refund_orba_task({kHash}), "❌ Rejeté par le Nœud : pas de verrou"},
   };
   for (const auto& c : cases) {
@@ -171,7 +182,7 @@ TEST_F(DexTaskTest, CancelLockAndRefundReachTheirEndpointsWithTheirBodies) {
   remote.on_node("POST", "/send_tx", FakeAnswer{200, "ignoré"});
 
   const Outcome cancelled = cancel_order_task({"ab12cd34"});
-  const Outcome locked = lock_btc_htlc_task({kHash, 0.0025});
+  const Outcome locked = lock_btc_htlc_task(btc_lock(kHash, 250000));
   const Outcome refunded = refund_orba_task({kHash});
   EXPECT_TRUE(cancelled.succeeded);
   EXPECT_EQ(cancelled.text, "Ordre annulé avec succès");

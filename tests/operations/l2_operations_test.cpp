@@ -53,11 +53,16 @@ class L2OperationsTest : public testing::SpendTest {
 
   static std::vector<std::uint64_t> bond_commitment() { return std::vector<std::uint64_t>(lattice::kLweDimension, 42); }
 
-  Outcome bridge(double amount, std::string network = "pelican", std::string receiver = "receiver-key") {
+  // Amounts written as ORBA, taken to the nearest flame as the screens take them.
+  static Amount flames(double orba) { return amount_from_coins(orba, CoinUnit::kFlames).value(); }
+  Outcome bridge(Amount amount, std::string network = "pelican", std::string receiver = "receiver-key") {
     return bridge_task(BridgeRequest{std::move(network), std::move(receiver), amount, wallet()});
   }
-  Outcome stake(double amount, std::string name = "mon_rollup") {
-    return stake_task(StakeRequest{std::move(name), "sequencer-key", amount, wallet()});
+  Outcome bridge(double orba, std::string network = "pelican", std::string receiver = "receiver-key") {
+    return bridge(flames(orba), std::move(network), std::move(receiver));
+  }
+  Outcome stake(double orba, std::string name = "mon_rollup") {
+    return stake_task(StakeRequest{std::move(name), "sequencer-key", flames(orba), wallet()});
   }
   Outcome unstake(std::string name) { return unstake_task(UnstakeRequest{std::move(name), wallet()}); }
 
@@ -179,24 +184,20 @@ TEST_F(L2OperationsTest, OnlyTheBareOwnAddressIsASelfDeposit) {
 TEST_F(L2OperationsTest, DepositAmountsRefusedBeforeAnythingIsBuilt) {
   serve_transactions({coin(3 * kOrba)});
   const struct {
-    double amount;
+    Amount amount;
     const char* text;  // empty: any refusal
   } cases[] = {
-      {0, "❌ Montant nul : indiquez un montant supérieur à 0 ORBA."},
-      {1e-12, "❌ Montant nul : indiquez un montant supérieur à 0 ORBA."},
-      {-1, ""},
-      {std::nan(""), ""},
-      {std::numeric_limits<double>::infinity(), ""},
-      {18446744073.709551615, ""},  // the fee would wrap the target
-      {100, "❌ Fonds insuffisants."},
+      {Amount(), "❌ Montant nul : indiquez un montant supérieur à 0 ORBA."},
+      {Amount::from_units(std::numeric_limits<std::uint64_t>::max()), ""},  // the fee would wrap the target
+      {flames(100), "❌ Fonds insuffisants."},
   };
   for (const auto& c : cases) {
     const Outcome outcome = bridge(c.amount);
-    EXPECT_FALSE(outcome.succeeded) << c.amount;
+    EXPECT_FALSE(outcome.succeeded) << c.amount.units();
     if (*c.text) {
-      EXPECT_EQ(outcome.text, c.text) << c.amount;
+      EXPECT_EQ(outcome.text, c.text) << c.amount.units();
     }
-    EXPECT_FALSE(outcome.next_wots_index.has_value()) << c.amount;
+    EXPECT_FALSE(outcome.next_wots_index.has_value()) << c.amount.units();
   }
   EXPECT_TRUE(posted_transactions().empty());
   EXPECT_EQ(data_dir_.wallet_file("Principal.wots"), "");  // no key burned

@@ -14,7 +14,7 @@
 #include "operations/pipeline/spend_amounts.h"
 #include "operations/pipeline/spend_recipes.h"
 #include "operations/pipeline/spendable_output.h"
-#include "operations/transfer/transfer_build.h"
+#include "operations/pipeline/transfer_build.h"
 #include "primitives/common/encoding.h"
 #include "primitives/json/writer.h"
 

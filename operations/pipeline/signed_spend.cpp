@@ -1,4 +1,4 @@
-#include "operations/transfer/signed_spend.h"
+#include "operations/pipeline/signed_spend.h"
 
 #include <string>
 #include <utility>

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "operations/pipeline/send_pipeline.h"
-#include "operations/transfer/transfer_build.h"
+#include "operations/pipeline/transfer_build.h"
 
 namespace orbanite::ops {
 
