@@ -3,10 +3,36 @@
 #include <algorithm>
 #include <limits>
 
+#include "primitives/common/encoding.h"
+#include "primitives/common/hash.h"
+#include "wallet/error/app_error.h"
+#include "wallet/files/file_lock.h"
 #include "wallet/files/wallet_cache_file.h"
+#include "wallet/files/wallet_paths.h"
 #include "wallet/files/wots_index_file.h"
 
 namespace orbanite {
+namespace {
+
+// What names the keys of `seed` (the key seed) for every wallet name that
+// holds them: the SHA-256, in hex, of the public text of their first key,
+// which tells nothing of the seed.
+std::string key_set_name(ByteView seed) {
+  return hex_encode(sha256(as_bytes(wots_keygen_from_seed(seed, 0).public_key)));
+}
+
+// Held by a burn from its read of the index to its last save: a burn of the
+// same keys in another process, or under another wallet name, waits for it
+// and then finds the index moved past the key this one took.
+Result<ExclusiveLock> lock_key_set(std::string_view key_set) {
+  auto path = key_set_lock_path(key_set);
+  if (!path) return fail(std::string(kWotsKeysNotLocked) + path.error());
+  auto lock = ExclusiveLock::on_file(*path);
+  if (!lock) return fail(std::string(kWotsKeysNotLocked) + os_error_text(lock.error()));
+  return std::move(lock).value();
+}
+
+}  // namespace
 
 SpendLock OneTimeKeyCursor::lock_for_spend() { return SpendLock(*this, std::unique_lock<std::mutex>(spend_mutex_)); }
 
@@ -21,6 +47,8 @@ Result<BurnedKey> SpendLock::burn_next_key(ByteView master_seed, std::uint32_t c
   // The key seed is the first 32 bytes of the master seed.
   if (master_seed.size() < 32) return fail("❌ Graine maîtresse invalide");
   const ByteView seed = master_seed.first(32);
+  const auto held = lock_key_set(key_set_name(seed));
+  if (!held) return fail(held.error());
   std::uint32_t index = std::max({candidate, cursor_->handed_out_floor(), load_wots_index(wallet(), 0)});
   for (;;) {
     // The last index cannot be followed by a stored "next" one.
@@ -46,7 +74,10 @@ Result<BurnedKey> SpendLock::burn_next_key(ByteView master_seed, std::uint32_t c
 Result<BurnedKey> SpendLock::burn_key_at(ByteView master_seed, std::uint32_t index, WalletCache& cache) {
   if (master_seed.size() < 32) return fail("❌ Graine maîtresse invalide");
   if (index == std::numeric_limits<std::uint32_t>::max()) return fail(std::string(kNoWotsKeyLeft));
-  WotsKeypair keypair = wots_keygen_from_seed(master_seed.first(32), index);
+  const ByteView seed = master_seed.first(32);
+  const auto held = lock_key_set(key_set_name(seed));
+  if (!held) return fail(held.error());
+  WotsKeypair keypair = wots_keygen_from_seed(seed, index);
   // The index file only moves forward.
   if (load_wots_index(wallet(), 0) <= index) {
     if (auto saved = save_wots_index(wallet(), index + 1); !saved) return fail(saved.error());

@@ -7,6 +7,11 @@
 // past it and the key's public text joins the cache's used keys first. Only
 // then may anything signed with it leave the machine; whatever the post's
 // fate, that index is never handed out again. The index only moves forward.
+//
+// The spend lock excludes the spends of one process. Every burn also holds
+// an exclusive file lock of the wallet's keys, from its read of the index
+// to its last save: a burn in another process, or under another wallet
+// name holding the same keys, waits and then takes a later index.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +27,7 @@
 namespace orbanite {
 
 inline constexpr std::string_view kNoWotsKeyLeft = "❌ Plus aucune clé WOTS libre pour ce portefeuille.";
+inline constexpr std::string_view kWotsKeysNotLocked = "❌ Impossible de verrouiller les clés WOTS : ";
 
 // A key taken from the cursor: already burned, ready to sign one digest.
 struct BurnedKey {

@@ -1,0 +1,79 @@
+// Two processes on one data folder: neither may take the other's one-time
+// key, nor drop the other's swap secret.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "primitives/records/wallet_records.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_data_dir.h"
+#include "wallet/files/wallet_paths.h"
+
+#ifndef ORBANITE_FILE_RACE_PROBE
+#error "ORBANITE_FILE_RACE_PROBE must name the program that writes the wallet's files"
+#endif
+
+namespace orbanite {
+namespace {
+
+using testing::ChildProcess;
+using testing::TempDataDirTest;
+
+constexpr int kRounds = 40;
+
+class TwoProcessesTest : public TempDataDirTest {
+ protected:
+  // Runs the probe twice at once, each with its own arguments, and gives
+  // what each printed.
+  std::pair<std::string, std::string> run_both(const std::vector<std::string>& first,
+                                               const std::vector<std::string>& second) {
+    const std::filesystem::path out_a = data_dir_.root() / "a.out", out_b = data_dir_.root() / "b.out";
+    const int fd_a = ::open(out_a.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd_b = ::open(out_b.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    {
+      ChildProcess a(with_probe(first), {}, fd_a);
+      ChildProcess b(with_probe(second), {}, fd_b);
+      EXPECT_EQ(a.wait_exit(), 0);
+      EXPECT_EQ(b.wait_exit(), 0);
+    }
+    ::close(fd_a);
+    ::close(fd_b);
+    return {read(out_a), read(out_b)};
+  }
+
+ private:
+  static std::vector<std::string> with_probe(std::vector<std::string> args) {
+    args.insert(args.begin(), ORBANITE_FILE_RACE_PROBE);
+    return args;
+  }
+  static std::string read(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+TEST_F(TwoProcessesTest, BurnsOfOneWalletNeverShareAKey) {
+  data_dir_.put_wallet_file("Principal.wots", "0");
+  const auto [a, b] = run_both({"burn", "Principal", std::to_string(kRounds)},
+                               {"burn", "Principal", std::to_string(kRounds)});
+  std::set<std::uint32_t> indices;
+  int burned = 0;
+  for (const std::string& printed : {a, b}) {
+    std::istringstream lines(printed);
+    for (std::uint32_t index = 0; lines >> index; ++burned) indices.insert(index);
+  }
+  EXPECT_EQ(burned, 2 * kRounds);
+  EXPECT_EQ(indices.size(), static_cast<std::size_t>(burned));  // no index handed out twice
+  EXPECT_EQ(data_dir_.wallet_file("Principal.wots"), std::to_string(*indices.rbegin() + 1));
+}
+
+}  // namespace
+}  // namespace orbanite
