@@ -75,5 +75,22 @@ TEST_F(TwoProcessesTest, BurnsOfOneWalletNeverShareAKey) {
   EXPECT_EQ(data_dir_.wallet_file("Principal.wots"), std::to_string(*indices.rbegin() + 1));
 }
 
+TEST_F(TwoProcessesTest, SwapSecretsSavedAtOnceAreAllKept) {
+  data_dir_.put_wallet_file("Principal_swap_secrets.json", "{}");
+  const std::string path = (data_dir_.wallet_folder() / "Principal_swap_secrets.json").string();
+  (void)run_both({"secrets", path, std::to_string(kRounds), "a"}, {"secrets", path, std::to_string(kRounds), "b"});
+  auto secrets = read_swap_secrets(data_dir_.wallet_file("Principal_swap_secrets.json"));
+  ASSERT_TRUE(secrets.ok()) << secrets.error();
+  EXPECT_EQ(secrets->size(), static_cast<std::size_t>(2 * kRounds));
+  for (const char* tag : {"a", "b"}) {
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string name = std::string(tag) + "-" + std::to_string(round);
+      const auto found = secrets->find(name);
+      ASSERT_NE(found, secrets->end()) << name << " lost";
+      EXPECT_EQ(found->second.view(), name);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orbanite
