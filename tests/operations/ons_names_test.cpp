@@ -165,6 +165,9 @@ TEST_F(OnsNamesTest, TheAnnouncedKeyIsTheFirstUnusedAboveTheFoundAndHeldIndexes)
     SCOPED_TRACE(c.name);
     std::filesystem::remove(data_dir_.wallet_folder() / "Principal_ons_requests.json");
     std::filesystem::remove(data_dir_.wallet_folder() / "Principal.cache");
+    // The index the wallet's keys share under every name starts over too.
+    for (const auto& entry : std::filesystem::directory_iterator(data_dir_.wallet_folder()))
+      if (entry.path().filename().string().starts_with(".keys-")) std::filesystem::remove(entry.path());
     cursor = std::make_shared<OneTimeKeyCursor>("Principal");
     ASSERT_TRUE(save_wots_index("Principal", c.stored).ok());
     WalletCache cache;

@@ -43,13 +43,36 @@ std::uint32_t OneTimeKeyCursor::handed_out_floor() const {
 
 const std::string& SpendLock::wallet() const { return cursor_->wallet(); }
 
+Result<void> SpendLock::record_burn(std::string_view key_set, std::uint32_t index, const std::string& public_key,
+                                    WalletCache& cache) {
+  // Both indexes only move forward.
+  if (load_wots_index(wallet(), 0) <= index) {
+    if (auto saved = save_wots_index(wallet(), index + 1); !saved) return fail(saved.error());
+  }
+  if (load_key_set_index(key_set, 0) <= index) {
+    if (auto saved = save_key_set_index(key_set, index + 1); !saved) return fail(saved.error());
+  }
+  {
+    std::lock_guard<std::mutex> guard(cursor_->floor_mutex_);
+    cursor_->floor_ = std::max(cursor_->floor_, index + 1);
+  }
+  cache.known_used_wots_pubkeys.insert(public_key);
+  if (auto saved = save_wallet_cache_merged(wallet(), cache); !saved) {
+    return fail("❌ Clé WOTS non enregistrée comme utilisée : " + saved.error());
+  }
+  return {};
+}
+
 Result<BurnedKey> SpendLock::burn_next_key(ByteView master_seed, std::uint32_t candidate, WalletCache& cache) {
   // The key seed is the first 32 bytes of the master seed.
   if (master_seed.size() < 32) return fail("❌ Graine maîtresse invalide");
   const ByteView seed = master_seed.first(32);
-  const auto held = lock_key_set(key_set_name(seed));
+  const std::string key_set = key_set_name(seed);
+  const auto held = lock_key_set(key_set);
   if (!held) return fail(held.error());
-  std::uint32_t index = std::max({candidate, cursor_->handed_out_floor(), load_wots_index(wallet(), 0)});
+  // Past what this name, and every other name of these keys, handed out.
+  std::uint32_t index = std::max(
+      {candidate, cursor_->handed_out_floor(), load_wots_index(wallet(), 0), load_key_set_index(key_set, 0)});
   for (;;) {
     // The last index cannot be followed by a stored "next" one.
     if (index == std::numeric_limits<std::uint32_t>::max()) return fail(std::string(kNoWotsKeyLeft));
@@ -58,15 +81,7 @@ Result<BurnedKey> SpendLock::burn_next_key(ByteView master_seed, std::uint32_t c
       ++index;
       continue;
     }
-    if (auto saved = save_wots_index(wallet(), index + 1); !saved) return fail(saved.error());
-    {
-      std::lock_guard<std::mutex> guard(cursor_->floor_mutex_);
-      cursor_->floor_ = std::max(cursor_->floor_, index + 1);
-    }
-    cache.known_used_wots_pubkeys.insert(keypair.public_key);
-    if (auto saved = save_wallet_cache_merged(wallet(), cache); !saved) {
-      return fail("❌ Clé WOTS non enregistrée comme utilisée : " + saved.error());
-    }
+    if (auto recorded = record_burn(key_set, index, keypair.public_key, cache); !recorded) return fail(recorded.error());
     return BurnedKey{index, std::move(keypair)};
   }
 }
@@ -75,21 +90,11 @@ Result<BurnedKey> SpendLock::burn_key_at(ByteView master_seed, std::uint32_t ind
   if (master_seed.size() < 32) return fail("❌ Graine maîtresse invalide");
   if (index == std::numeric_limits<std::uint32_t>::max()) return fail(std::string(kNoWotsKeyLeft));
   const ByteView seed = master_seed.first(32);
-  const auto held = lock_key_set(key_set_name(seed));
+  const std::string key_set = key_set_name(seed);
+  const auto held = lock_key_set(key_set);
   if (!held) return fail(held.error());
   WotsKeypair keypair = wots_keygen_from_seed(seed, index);
-  // The index file only moves forward.
-  if (load_wots_index(wallet(), 0) <= index) {
-    if (auto saved = save_wots_index(wallet(), index + 1); !saved) return fail(saved.error());
-  }
-  {
-    std::lock_guard<std::mutex> guard(cursor_->floor_mutex_);
-    cursor_->floor_ = std::max(cursor_->floor_, index + 1);
-  }
-  cache.known_used_wots_pubkeys.insert(keypair.public_key);
-  if (auto saved = save_wallet_cache_merged(wallet(), cache); !saved) {
-    return fail("❌ Clé WOTS non enregistrée comme utilisée : " + saved.error());
-  }
+  if (auto recorded = record_burn(key_set, index, keypair.public_key, cache); !recorded) return fail(recorded.error());
   return BurnedKey{index, std::move(keypair)};
 }
 

@@ -11,7 +11,10 @@
 // The spend lock excludes the spends of one process. Every burn also holds
 // an exclusive file lock of the wallet's keys, from its read of the index
 // to its last save: a burn in another process, or under another wallet
-// name holding the same keys, waits and then takes a later index.
+// name holding the same keys, waits and then takes a later index. Beside
+// each name's index file, the keys have one index that all their names
+// share (one past the highest any of them handed out), so a phrase restored
+// under a second name never signs with a key the first name took.
 #pragma once
 
 #include <cstdint>
@@ -46,17 +49,18 @@ class SpendLock {
   SpendLock& operator=(SpendLock&&) noexcept = default;
 
   // Burns and returns the first key at or after `candidate` (the index the
-  // caller computed from the chain), the wallet's stored index and every
-  // index this cursor handed out before, whose public key `cache` has not
-  // seen used. Writes the index file (index + 1), adds the key to the
-  // cache's used keys and saves the cache; when either write fails nothing
-  // is handed out. `cache` is the caller's view, updated in place; the save
-  // is merged with what other scans of the wallet saved meanwhile.
+  // caller computed from the chain), the wallet's stored index, the keys'
+  // shared index and every index this cursor handed out before, whose
+  // public key `cache` has not seen used. Writes both index files
+  // (index + 1), adds the key to the cache's used keys and saves the cache;
+  // when a write fails nothing is handed out. `cache` is the caller's view,
+  // updated in place; the save is merged with what other scans of the wallet
+  // saved meanwhile.
   Result<BurnedKey> burn_next_key(ByteView master_seed, std::uint32_t candidate, WalletCache& cache);
 
   // Burns the key of one given index (a key a remote party already names,
   // such as the name service's authorised key): its public key joins the
-  // cache's used keys and the index file moves past it when it lies below.
+  // cache's used keys and both index files move past it when they lie below.
   // The caller has made sure the key never signed before; this only keeps
   // every later spend away from it. When a write fails nothing is handed out.
   Result<BurnedKey> burn_key_at(ByteView master_seed, std::uint32_t index, WalletCache& cache);
@@ -66,6 +70,10 @@ class SpendLock {
  private:
   friend class OneTimeKeyCursor;
   SpendLock(OneTimeKeyCursor& cursor, std::unique_lock<std::mutex> held) : cursor_(&cursor), held_(std::move(held)) {}
+  // Moves both indexes and the cursor past `index` and records its key as
+  // used, the keys' file lock held.
+  Result<void> record_burn(std::string_view key_set, std::uint32_t index, const std::string& public_key,
+                           WalletCache& cache);
   OneTimeKeyCursor* cursor_;
   std::unique_lock<std::mutex> held_;
 };
