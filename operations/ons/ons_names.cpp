@@ -63,6 +63,13 @@ bool same_request(const OnsRequest& a, const OnsRequest& b) {
          a.domain_name == b.domain_name && a.record_data == b.record_data && a.amount == b.amount && a.fee == b.fee;
 }
 
+// Whether an earlier purchase announced `public_key` as its next key: that
+// purchase burned the key for the name service alone, and it signed nothing.
+bool announced_before(const std::vector<OnsRequest>& requests, std::string_view public_key) {
+  return std::any_of(requests.begin(), requests.end(),
+                     [&](const OnsRequest& request) { return request.next_pubkey == public_key; });
+}
+
 // POST {base}/send; acceptance is any 2xx status.
 Outcome post_request(const OnsRequest& request, std::optional<std::uint32_t> next_index) {
   set_status_text(texts::kOnsSigning);
@@ -169,6 +176,10 @@ Outcome buy_domain_task(DomainPurchase purchase) {
   absorb_block_spends(*view, cache, changed);
   auto signing = lock.burn_key_at(*master_seed, *index, cache);
   if (!signing) return Outcome::failure(signing.error());
+  // A key some other spend burned may have signed already, its transaction
+  // perhaps still waiting for a block.
+  if (signing->seen_used && !announced_before(*signed_before, request.sender_pubkey))
+    return Outcome::failure(std::string(texts::kOnsKeyUsedByWallet), signing->next_index());
   auto next = lock.burn_next_key(*master_seed, std::max(*index + 1, wallet.held_wots_index), cache);
   if (!next) return Outcome::failure(next.error(), signing->next_index());
   const std::uint32_t next_index = next->next_index();

@@ -60,6 +60,27 @@ TEST_F(OneTimeKeyCursorTest, BurnsAGivenKeyAndMovesTheIndexOnlyForward) {
   EXPECT_EQ(lock.burn_next_key(seed_, 0, cache)->index, 10u);
 }
 
+// A spend elsewhere (another process: another cursor, its own cache) burned
+// key 3 after this caller loaded its cache: the burn of key 3 says so.
+TEST_F(OneTimeKeyCursorTest, BurningAGivenKeyTellsWhetherItWasSeenUsed) {
+  OneTimeKeyCursor elsewhere("Principal");
+  OneTimeKeyCursor here("Principal");
+  WalletCache stale;
+  {
+    WalletCache own;
+    auto lock = elsewhere.lock_for_spend();
+    ASSERT_EQ(lock.burn_next_key(seed_, 3, own)->index, 3u);
+  }
+  auto lock = here.lock_for_spend();
+  auto fresh = lock.burn_key_at(seed_, 1, stale);
+  ASSERT_TRUE(fresh.ok()) << fresh.error();
+  EXPECT_FALSE(fresh->seen_used);
+  auto burned = lock.burn_key_at(seed_, 3, stale);
+  ASSERT_TRUE(burned.ok()) << burned.error();
+  EXPECT_TRUE(burned->seen_used);
+  EXPECT_TRUE(lock.burn_key_at(seed_, 1, stale)->seen_used);
+}
+
 TEST_F(OneTimeKeyCursorTest, SkipsKeysSeenUsedAndNeverMovesBack) {
   OneTimeKeyCursor cursor("Principal");
   WalletCache cache;

@@ -44,7 +44,7 @@ std::uint32_t OneTimeKeyCursor::handed_out_floor() const {
 const std::string& SpendLock::wallet() const { return cursor_->wallet(); }
 
 Result<void> SpendLock::record_burn(std::string_view key_set, std::uint32_t index, const std::string& public_key,
-                                    WalletCache& cache) {
+                                    WalletCache& cache, const WalletCacheStamp* loaded) {
   // Both indexes only move forward.
   if (load_wots_index(wallet(), 0) <= index) {
     if (auto saved = save_wots_index(wallet(), index + 1); !saved) return fail(saved.error());
@@ -57,7 +57,7 @@ Result<void> SpendLock::record_burn(std::string_view key_set, std::uint32_t inde
     cursor_->floor_ = std::max(cursor_->floor_, index + 1);
   }
   cache.known_used_wots_pubkeys.insert(public_key);
-  if (auto saved = save_wallet_cache_merged(wallet(), cache); !saved) {
+  if (auto saved = save_wallet_cache_merged(wallet(), cache, loaded); !saved) {
     return fail("❌ Clé WOTS non enregistrée comme utilisée : " + saved.error());
   }
   return {};
@@ -94,8 +94,14 @@ Result<BurnedKey> SpendLock::burn_key_at(ByteView master_seed, std::uint32_t ind
   const auto held = lock_key_set(key_set);
   if (!held) return fail(held.error());
   WotsKeypair keypair = wots_keygen_from_seed(seed, index);
-  if (auto recorded = record_burn(key_set, index, keypair.public_key, cache); !recorded) return fail(recorded.error());
-  return BurnedKey{index, std::move(keypair)};
+  // What other spends burned since the caller loaded its cache: every burn
+  // saves its key before it lets the lock go.
+  WalletCacheStamp stamp;
+  merge_wallet_cache(cache, load_wallet_cache(wallet(), stamp));
+  const bool seen_used = cache.known_used_wots_pubkeys.contains(keypair.public_key);
+  if (auto recorded = record_burn(key_set, index, keypair.public_key, cache, &stamp); !recorded)
+    return fail(recorded.error());
+  return BurnedKey{index, std::move(keypair), seen_used};
 }
 
 }  // namespace orbanite

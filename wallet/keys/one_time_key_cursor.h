@@ -26,6 +26,7 @@
 #include "primitives/common/result.h"
 #include "primitives/records/wallet_records.h"
 #include "primitives/wots/wots.h"
+#include "wallet/files/wallet_cache_file.h"
 
 namespace orbanite {
 
@@ -36,6 +37,9 @@ inline constexpr std::string_view kWotsKeysNotLocked = "❌ Impossible de verrou
 struct BurnedKey {
   std::uint32_t index = 0;
   WotsKeypair keypair;
+  // burn_key_at only: the key was among the used keys of the caller's cache
+  // or of the cache file before this burn.
+  bool seen_used = false;
   // What the wallet's held index becomes.
   std::uint32_t next_index() const { return index + 1; }
 };
@@ -61,8 +65,11 @@ class SpendLock {
   // Burns the key of one given index (a key a remote party already names,
   // such as the name service's authorised key): its public key joins the
   // cache's used keys and both index files move past it when they lie below.
-  // The caller has made sure the key never signed before; this only keeps
-  // every later spend away from it. When a write fails nothing is handed out.
+  // `cache` first takes in the cache file as it stands under the keys' lock,
+  // and the key says whether it was seen used before (another spend, in
+  // this process or another, may have burned it): only the caller knows
+  // whether such a key may still sign. When a write fails nothing is handed
+  // out.
   Result<BurnedKey> burn_key_at(ByteView master_seed, std::uint32_t index, WalletCache& cache);
 
   const std::string& wallet() const;
@@ -73,7 +80,7 @@ class SpendLock {
   // Moves both indexes and the cursor past `index` and records its key as
   // used, the keys' file lock held.
   Result<void> record_burn(std::string_view key_set, std::uint32_t index, const std::string& public_key,
-                           WalletCache& cache);
+                           WalletCache& cache, const WalletCacheStamp* loaded = nullptr);
   OneTimeKeyCursor* cursor_;
   std::unique_lock<std::mutex> held_;
 };
