@@ -142,10 +142,9 @@ Outcome buy_domain_task(DomainPurchase purchase) {
   if (!index) return Outcome::failure(std::string(texts::kOnsKeyNotFound));
 
   // From here to the post the wallet's keys are this purchase's alone.
-  SpendLock lock = wallet.key_cursor->lock_for_spend();
-  auto view = sync_chain_view(wallet.wallet);
-  if (!view) return Outcome::failure(std::string(texts::kOnsChainUnverified) + view.error());
-  if (signed_on_chain(*view, account->authorized_wots_key))
+  auto opening = open_spend(wallet);
+  if (!opening) return Outcome::failure(std::string(texts::kOnsChainUnverified) + opening.error());
+  if (signed_on_chain(opening->chain.view, account->authorized_wots_key))
     return Outcome::failure(std::string(texts::kOnsKeySignedOnChain));
   auto signed_before = load_signed_ons_requests(wallet.wallet);
   if (!signed_before) return Outcome::failure(signed_before.error());
@@ -171,9 +170,8 @@ Outcome buy_domain_task(DomainPurchase purchase) {
 
   // Both keys burned before anything is signed: the index file moves past
   // them and every later spend passes over them.
-  WalletCache cache = load_wallet_cache(wallet.wallet);
-  bool changed = false;
-  absorb_block_spends(*view, cache, changed);
+  SpendLock& lock = opening->lock;
+  WalletCache& cache = opening->cache;
   auto signing = lock.burn_key_at(*master_seed, *index, cache);
   if (!signing) return Outcome::failure(signing.error());
   // A key some other spend burned may have signed already, its transaction
