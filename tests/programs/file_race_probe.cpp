@@ -4,6 +4,8 @@
 //                              and prints each key's index on a line
 //   secrets PATH ROUNDS TAG    saves ROUNDS swap secrets to PATH, the hash
 //                              and the secret of round r both "TAG-r"
+//   requests WALLET ROUNDS TAG records ROUNDS signed name requests of
+//                              WALLET, the name of round r "TAG-r"
 // The keys are those of a fixed seed of 64 bytes 0x5a. Exits 0 when every
 // write succeeded.
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "primitives/common/bytes.h"
 #include "primitives/common/crypto_library.h"
+#include "wallet/files/ons_request_file.h"
 #include "wallet/files/swap_secrets_file.h"
 #include "wallet/files/wallet_cache_file.h"
 #include "wallet/keys/one_time_key_cursor.h"
@@ -49,6 +52,18 @@ int save_secrets(const std::string& path, int rounds, const std::string& tag) {
   return 0;
 }
 
+int record_requests(const std::string& wallet, int rounds, const std::string& tag) {
+  for (int round = 0; round < rounds; ++round) {
+    orbanite::OnsRequest request;
+    request.domain_name = tag + "-" + std::to_string(round);
+    if (auto recorded = orbanite::record_signed_ons_request(wallet, request); !recorded) {
+      std::fprintf(stderr, "%s\n", recorded.error().c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +71,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "burn" && argc == 4) return burn(argv[2], std::atoi(argv[3]));
   if (mode == "secrets" && argc == 5) return save_secrets(argv[2], std::atoi(argv[3]), argv[4]);
-  std::fprintf(stderr, "usage: burn WALLET ROUNDS | secrets PATH ROUNDS TAG\n");
+  if (mode == "requests" && argc == 5) return record_requests(argv[2], std::atoi(argv[3]), argv[4]);
+  std::fprintf(stderr, "usage: burn WALLET ROUNDS | secrets PATH ROUNDS TAG | requests WALLET ROUNDS TAG\n");
   return 2;
 }

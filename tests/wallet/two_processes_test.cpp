@@ -13,6 +13,7 @@
 #include "primitives/records/wallet_records.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_data_dir.h"
+#include "wallet/files/ons_request_file.h"
 #include "wallet/files/wallet_paths.h"
 
 #ifndef ORBANITE_FILE_RACE_PROBE
@@ -90,6 +91,19 @@ TEST_F(TwoProcessesTest, SwapSecretsSavedAtOnceAreAllKept) {
       EXPECT_EQ(found->second.view(), name);
     }
   }
+}
+
+// A lost record would let a later purchase sign another request with a key
+// that has signed one.
+TEST_F(TwoProcessesTest, SignedNameRequestsRecordedAtOnceAreAllKept) {
+  std::filesystem::create_directories(data_dir_.wallet_folder());
+  (void)run_both({"requests", "Principal", std::to_string(kRounds), "a"},
+                 {"requests", "Principal", std::to_string(kRounds), "b"});
+  auto recorded = load_signed_ons_requests("Principal");
+  ASSERT_TRUE(recorded.ok()) << recorded.error();
+  std::set<std::string> names;
+  for (const OnsRequest& request : *recorded) names.insert(request.domain_name);
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(2 * kRounds));
 }
 
 }  // namespace

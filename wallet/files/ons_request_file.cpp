@@ -6,6 +6,7 @@
 #include "primitives/records/json_traits.h"
 #include "wallet/error/app_error.h"
 #include "wallet/files/atomic_file.h"
+#include "wallet/files/file_lock.h"
 #include "wallet/files/wallet_paths.h"
 
 namespace orbanite {
@@ -32,6 +33,13 @@ Result<std::vector<OnsRequest>> load_signed_ons_requests(std::string_view wallet
 }
 
 Result<void> record_signed_ons_request(std::string_view wallet, const OnsRequest& request) {
+  auto folder = wallet_folder();
+  if (!folder) return fail("❌ Demande ONS non enregistrée : " + folder.error());
+  // The folder's lock, as the other merged saves take it: a purchase in
+  // another process cannot replace the list between this read and this
+  // write, dropping the request it recorded.
+  const auto lock = ExclusiveLock::on_folder(*folder);
+  if (!lock) return fail("❌ Demande ONS non enregistrée : " + os_error_text(lock.error()));
   auto requests = load_signed_ons_requests(wallet);
   if (!requests) return fail(requests.error());
   requests->push_back(request);

@@ -18,8 +18,9 @@ namespace orbanite {
 // is there but does not read fails: a purchase must not sign blind.
 Result<std::vector<OnsRequest>> load_signed_ons_requests(std::string_view wallet);
 
-// Appends `request` to the list (atomically). Fails when the file does not
-// read or cannot be written.
+// Appends `request` to the list (atomically), under the wallet folder's
+// exclusive lock so that two processes appending at once keep both. Fails
+// when the file does not read or cannot be written.
 Result<void> record_signed_ons_request(std::string_view wallet, const OnsRequest& request);
 
 // The request of the list signed by `sender_pubkey`, if any.
