@@ -90,6 +90,17 @@ Outcome post_request(const OnsRequest& request, std::optional<std::uint32_t> nex
                           next_index);
 }
 
+// The key is behind a request whose post may have reached the sequencer:
+// only that very request, signature and all, may go out again.
+Outcome send_earlier(const OnsRequest& earlier, const OnsRequest& request, std::optional<std::uint32_t> next_index) {
+  if (!same_request(earlier, request)) {
+    return Outcome::failure(std::string(texts::kOnsKeySignedOtherBefore) + earlier.domain_name +
+                                std::string(texts::kOnsKeySignedOtherAfter),
+                            next_index);
+  }
+  return post_request(earlier, next_index);
+}
+
 }  // namespace
 
 std::string check_domain(std::string_view name, std::string_view own_address) {
@@ -158,15 +169,8 @@ Outcome buy_domain_task(DomainPurchase purchase) {
   request.amount = 0;
   request.fee = purchase.fee;
 
-  if (auto earlier = signed_ons_request_by(*signed_before, request.sender_pubkey)) {
-    // The key is behind a request whose post may have reached the sequencer:
-    // only that very request, signature and all, may go out again.
-    if (!same_request(*earlier, request)) {
-      return Outcome::failure(std::string(texts::kOnsKeySignedOtherBefore) + earlier->domain_name +
-                              std::string(texts::kOnsKeySignedOtherAfter));
-    }
-    return post_request(*earlier, std::nullopt);
-  }
+  if (auto earlier = signed_ons_request_by(*signed_before, request.sender_pubkey))
+    return send_earlier(*earlier, request, std::nullopt);
 
   // Both keys burned before anything is signed: the index file moves past
   // them and every later spend passes over them.
@@ -186,8 +190,11 @@ Outcome buy_domain_task(DomainPurchase purchase) {
   const Sha512Digest digest = l2_record_digest(request);
   request.signature = sign_digest(signing->keypair, digest).to_json();
   // Recorded before it leaves: a later purchase then knows what this key signed.
-  if (auto recorded = record_signed_ons_request(wallet.wallet, request); !recorded)
-    return Outcome::failure(recorded.error(), next_index);
+  auto recorded = record_signed_ons_request(wallet.wallet, request);
+  if (!recorded) return Outcome::failure(recorded.error(), next_index);
+  // A purchase in another process recorded a request of this key meanwhile:
+  // this signature never leaves.
+  if (*recorded) return send_earlier(**recorded, request, next_index);
   return post_request(request, next_index);
 }
 

@@ -5,7 +5,10 @@
 //   secrets PATH ROUNDS TAG    saves ROUNDS swap secrets to PATH, the hash
 //                              and the secret of round r both "TAG-r"
 //   requests WALLET ROUNDS TAG records ROUNDS signed name requests of
-//                              WALLET, the name of round r "TAG-r"
+//                              WALLET, round r signed by key "key-r" and
+//                              naming "TAG-r"; prints "TAG-r" for each one
+//                              it recorded, the name of the one it found
+//                              recorded for that key otherwise
 // The keys are those of a fixed seed of 64 bytes 0x5a. Exits 0 when every
 // write succeeded.
 #include <cstdio>
@@ -55,11 +58,15 @@ int save_secrets(const std::string& path, int rounds, const std::string& tag) {
 int record_requests(const std::string& wallet, int rounds, const std::string& tag) {
   for (int round = 0; round < rounds; ++round) {
     orbanite::OnsRequest request;
+    request.sender_pubkey = "key-" + std::to_string(round);
     request.domain_name = tag + "-" + std::to_string(round);
-    if (auto recorded = orbanite::record_signed_ons_request(wallet, request); !recorded) {
+    auto recorded = orbanite::record_signed_ons_request(wallet, request);
+    if (!recorded) {
       std::fprintf(stderr, "%s\n", recorded.error().c_str());
       return 1;
     }
+    std::printf("%s\n", (*recorded ? (*recorded)->domain_name : request.domain_name).c_str());
+    std::fflush(stdout);
   }
   return 0;
 }

@@ -93,17 +93,28 @@ TEST_F(TwoProcessesTest, SwapSecretsSavedAtOnceAreAllKept) {
   }
 }
 
-// A lost record would let a later purchase sign another request with a key
-// that has signed one.
-TEST_F(TwoProcessesTest, SignedNameRequestsRecordedAtOnceAreAllKept) {
+// Both processes record one request per key, each naming its own domain. A
+// lost record would let a later purchase sign another request with a key
+// that has signed one; two records of one key would let both go out. So each
+// key keeps one request, and both processes were told which.
+TEST_F(TwoProcessesTest, SignedNameRequestsRecordedAtOnceKeepOnePerKey) {
   std::filesystem::create_directories(data_dir_.wallet_folder());
-  (void)run_both({"requests", "Principal", std::to_string(kRounds), "a"},
-                 {"requests", "Principal", std::to_string(kRounds), "b"});
+  const auto [a, b] = run_both({"requests", "Principal", std::to_string(kRounds), "a"},
+                               {"requests", "Principal", std::to_string(kRounds), "b"});
   auto recorded = load_signed_ons_requests("Principal");
   ASSERT_TRUE(recorded.ok()) << recorded.error();
-  std::set<std::string> names;
-  for (const OnsRequest& request : *recorded) names.insert(request.domain_name);
-  EXPECT_EQ(names.size(), static_cast<std::size_t>(2 * kRounds));
+  ASSERT_EQ(recorded->size(), static_cast<std::size_t>(kRounds));
+  std::istringstream told_a(a), told_b(b);
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const auto kept = signed_ons_request_by(*recorded, "key-" + std::to_string(round));
+    ASSERT_TRUE(kept.has_value());
+    std::string name_a, name_b;
+    told_a >> name_a;
+    told_b >> name_b;
+    EXPECT_EQ(name_a, kept->domain_name);
+    EXPECT_EQ(name_b, kept->domain_name);
+  }
 }
 
 }  // namespace
