@@ -46,7 +46,8 @@ Result<std::filesystem::path> wallet_file(std::string_view wallet, std::string_v
 }
 
 Result<std::filesystem::path> key_set_file(std::string_view key_set, std::string_view suffix) {
-  const bool well_formed = key_set.size() == 64 && key_set.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+  const bool well_formed =
+      key_set.size() == 64 && key_set.find_first_not_of("0123456789abcdef") == std::string_view::npos;
   if (!well_formed) return fail("❌ Nom de jeu de clés invalide");
   auto folder = wallet_folder();
   if (!folder) return fail(folder.error());

@@ -81,7 +81,8 @@ Result<BurnedKey> SpendLock::burn_next_key(ByteView master_seed, std::uint32_t c
       ++index;
       continue;
     }
-    if (auto recorded = record_burn(key_set, index, keypair.public_key, cache); !recorded) return fail(recorded.error());
+    if (auto recorded = record_burn(key_set, index, keypair.public_key, cache); !recorded)
+      return fail(recorded.error());
     return BurnedKey{index, std::move(keypair)};
   }
 }
