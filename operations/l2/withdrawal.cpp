@@ -24,20 +24,18 @@ Outcome refused(std::string_view head, std::string_view name, std::string_view t
 
 Outcome withdraw_stake(const UnstakeRequest& request) {
   const SpendingWallet& wallet = request.wallet;
-  SpendLock lock = wallet.key_cursor->lock_for_spend();
-  auto view = sync_chain_view(wallet.wallet);
-  if (!view) return Outcome::failure(view.error());
+  auto opening = open_spend(wallet);
+  if (!opening) return Outcome::failure(opening.error());
+  const ChainView& view = opening->chain.view;
+  WalletCache& cache = opening->cache;
   SecretBytes secret_key = hex_decode_secret(wallet.kyber_secret_hex.view()).value_or(SecretBytes());
-  WalletCache cache = load_wallet_cache(wallet.wallet);
-  bool changed = false;
-  absorb_block_spends(*view, cache, changed);
   // Every addressed output tried, as every spend's scan does, so the raised
   // scan positions never cover one that was not.
-  scan_wallet_outputs(*view, secret_key, cache, changed,
+  scan_wallet_outputs(view, secret_key, cache, opening->changed,
                       [](const BlockEntry&, const OutputView&, const std::string*) {});
-  if (changed) (void)save_wallet_cache_merged(wallet.wallet, cache);
+  if (opening->changed) (void)save_wallet_cache_merged(wallet.wallet, cache, &opening->loaded);
 
-  WalletBonds bonds = find_wallet_bonds(*view, wallet.orba_address, secret_key, cache.known_spent_key_images);
+  WalletBonds bonds = find_wallet_bonds(view, wallet.orba_address, secret_key, cache.known_spent_key_images);
   std::optional<Bond> bond;
   for (Bond& candidate : bonds.unspent) {
     if (candidate.l2_name == request.l2_name) {
@@ -54,7 +52,7 @@ Outcome withdraw_stake(const UnstakeRequest& request) {
   CoinSelection selection;
   if (auto added = selection.add(std::move(bond->coin), lattice::LweVector(lattice::kLweDimension, 0)); !added)
     return Outcome::failure(added.error());
-  SpendStart start{std::move(lock), ChainState{std::move(view).value(), 0}, std::move(cache), std::move(selection),
+  SpendStart start{std::move(opening->lock), std::move(opening->chain), std::move(cache), std::move(selection),
                    std::move(secret_key)};
   SpendResult result = sign_and_post(
       start, wallet, kWithdrawalFee,

@@ -63,6 +63,13 @@ bool same_request(const OnsRequest& a, const OnsRequest& b) {
          a.domain_name == b.domain_name && a.record_data == b.record_data && a.amount == b.amount && a.fee == b.fee;
 }
 
+// Whether an earlier purchase announced `public_key` as its next key: that
+// purchase burned the key for the name service alone, and it signed nothing.
+bool announced_before(const std::vector<OnsRequest>& requests, std::string_view public_key) {
+  return std::any_of(requests.begin(), requests.end(),
+                     [&](const OnsRequest& request) { return request.next_pubkey == public_key; });
+}
+
 // POST {base}/send; acceptance is any 2xx status.
 Outcome post_request(const OnsRequest& request, std::optional<std::uint32_t> next_index) {
   set_status_text(texts::kOnsSigning);
@@ -81,6 +88,17 @@ Outcome post_request(const OnsRequest& request, std::optional<std::uint32_t> nex
   return Outcome::success(std::string(texts::kOnsBoughtBefore) + request.domain_name +
                               std::string(texts::kOnsBoughtAfter),
                           next_index);
+}
+
+// The key is behind a request whose post may have reached the sequencer:
+// only that very request, signature and all, may go out again.
+Outcome send_earlier(const OnsRequest& earlier, const OnsRequest& request, std::optional<std::uint32_t> next_index) {
+  if (!same_request(earlier, request)) {
+    return Outcome::failure(std::string(texts::kOnsKeySignedOtherBefore) + earlier.domain_name +
+                                std::string(texts::kOnsKeySignedOtherAfter),
+                            next_index);
+  }
+  return post_request(earlier, next_index);
 }
 
 }  // namespace
@@ -135,10 +153,9 @@ Outcome buy_domain_task(DomainPurchase purchase) {
   if (!index) return Outcome::failure(std::string(texts::kOnsKeyNotFound));
 
   // From here to the post the wallet's keys are this purchase's alone.
-  SpendLock lock = wallet.key_cursor->lock_for_spend();
-  auto view = sync_chain_view(wallet.wallet);
-  if (!view) return Outcome::failure(std::string(texts::kOnsChainUnverified) + view.error());
-  if (signed_on_chain(*view, account->authorized_wots_key))
+  auto opening = open_spend(wallet);
+  if (!opening) return Outcome::failure(std::string(texts::kOnsChainUnverified) + opening.error());
+  if (signed_on_chain(opening->chain.view, account->authorized_wots_key))
     return Outcome::failure(std::string(texts::kOnsKeySignedOnChain));
   auto signed_before = load_signed_ons_requests(wallet.wallet);
   if (!signed_before) return Outcome::failure(signed_before.error());
@@ -152,23 +169,19 @@ Outcome buy_domain_task(DomainPurchase purchase) {
   request.amount = 0;
   request.fee = purchase.fee;
 
-  if (auto earlier = signed_ons_request_by(*signed_before, request.sender_pubkey)) {
-    // The key is behind a request whose post may have reached the sequencer:
-    // only that very request, signature and all, may go out again.
-    if (!same_request(*earlier, request)) {
-      return Outcome::failure(std::string(texts::kOnsKeySignedOtherBefore) + earlier->domain_name +
-                              std::string(texts::kOnsKeySignedOtherAfter));
-    }
-    return post_request(*earlier, std::nullopt);
-  }
+  if (auto earlier = signed_ons_request_by(*signed_before, request.sender_pubkey))
+    return send_earlier(*earlier, request, std::nullopt);
 
   // Both keys burned before anything is signed: the index file moves past
   // them and every later spend passes over them.
-  WalletCache cache = load_wallet_cache(wallet.wallet);
-  bool changed = false;
-  absorb_block_spends(*view, cache, changed);
+  SpendLock& lock = opening->lock;
+  WalletCache& cache = opening->cache;
   auto signing = lock.burn_key_at(*master_seed, *index, cache);
   if (!signing) return Outcome::failure(signing.error());
+  // A key some other spend burned may have signed already, its transaction
+  // perhaps still waiting for a block.
+  if (signing->seen_used && !announced_before(*signed_before, request.sender_pubkey))
+    return Outcome::failure(std::string(texts::kOnsKeyUsedByWallet), signing->next_index());
   auto next = lock.burn_next_key(*master_seed, std::max(*index + 1, wallet.held_wots_index), cache);
   if (!next) return Outcome::failure(next.error(), signing->next_index());
   const std::uint32_t next_index = next->next_index();
@@ -177,8 +190,11 @@ Outcome buy_domain_task(DomainPurchase purchase) {
   const Sha512Digest digest = l2_record_digest(request);
   request.signature = sign_digest(signing->keypair, digest).to_json();
   // Recorded before it leaves: a later purchase then knows what this key signed.
-  if (auto recorded = record_signed_ons_request(wallet.wallet, request); !recorded)
-    return Outcome::failure(recorded.error(), next_index);
+  auto recorded = record_signed_ons_request(wallet.wallet, request);
+  if (!recorded) return Outcome::failure(recorded.error(), next_index);
+  // A purchase in another process recorded a request of this key meanwhile:
+  // this signature never leaves.
+  if (*recorded) return send_earlier(**recorded, request, next_index);
   return post_request(request, next_index);
 }
 

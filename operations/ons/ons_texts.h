@@ -42,6 +42,10 @@ inline constexpr std::string_view kOnsKeySignedOtherBefore =
 inline constexpr std::string_view kOnsKeySignedOtherAfter =
     "'), que le ONS n'a pas prise en compte. Une seconde signature révélerait ses secrets : renvoyez cette même "
     "demande, ou faites un nouveau Bridge vers le ONS pour autoriser une clé neuve.";
+inline constexpr std::string_view kOnsKeyUsedByWallet =
+    "❌ La clé WOTS autorisée sur votre compte ONS a déjà servi à ce portefeuille (une transaction envoyée attend "
+    "peut-être encore son bloc) : signer avec elle révélerait ses secrets. Faites un nouveau Bridge vers le ONS pour "
+    "autoriser une clé neuve.";
 inline constexpr std::string_view kOnsChainUnverified =
     "❌ Impossible de vérifier sur la chaîne la clé WOTS autorisée : ";
 

@@ -115,23 +115,31 @@ Result<CoinSelection> select_coins(const ChainState& chain, std::string_view orb
   return selection;
 }
 
-Result<SpendStart> start_spend(const SpendingWallet& wallet, ScanFilter filter, Amount target,
-                               ShortfallText shortfall_text) {
+Result<SpendOpening> open_spend(const SpendingWallet& wallet) {
   SpendLock lock = wallet.key_cursor->lock_for_spend();
   auto chain = chain_state(wallet.wallet);
   if (!chain) return fail(chain.error());
+  SpendOpening opening{std::move(lock), std::move(chain).value(), WalletCache{}, WalletCacheStamp{}};
+  opening.cache = load_wallet_cache(wallet.wallet, opening.loaded);
+  absorb_block_spends(opening.chain.view, opening.cache, opening.changed);
+  return opening;
+}
+
+Result<SpendStart> start_spend(const SpendingWallet& wallet, ScanFilter filter, Amount target,
+                               ShortfallText shortfall_text) {
+  auto opening = open_spend(wallet);
+  if (!opening) return fail(opening.error());
   // An unreadable secret key opens nothing: only clear amounts are found.
   SecretBytes secret_key = hex_decode_secret(wallet.kyber_secret_hex.view()).value_or(SecretBytes());
-  WalletCache cache = load_wallet_cache(wallet.wallet);
-  bool changed = false;
-  absorb_block_spends(chain->view, cache, changed);
-  auto selection = select_coins(*chain, wallet.orba_address, secret_key, filter, target, cache, changed);
+  WalletCache& cache = opening->cache;
+  auto selection =
+      select_coins(opening->chain, wallet.orba_address, secret_key, filter, target, cache, opening->changed);
   // What the scan learnt stays saved whatever happens next.
-  if (changed) (void)save_wallet_cache_merged(wallet.wallet, cache);
+  if (opening->changed) (void)save_wallet_cache_merged(wallet.wallet, cache, &opening->loaded);
   if (!selection) return fail(selection.error());
   if (auto funds = check_funds(selection->sum(), target, shortfall_text); !funds) return fail(funds.error());
-  return SpendStart{std::move(lock), std::move(chain).value(), std::move(cache), std::move(selection).value(),
-                    std::move(secret_key)};
+  return SpendStart{std::move(opening->lock), std::move(opening->chain), std::move(cache),
+                    std::move(selection).value(), std::move(secret_key)};
 }
 
 std::vector<std::string> fetch_decoys() {
@@ -148,10 +156,9 @@ Result<BurnedKey> take_signing_key(SpendStart& start, const SpendingWallet& wall
   return start.lock.burn_next_key(*seed, wallet.held_wots_index, start.cache);
 }
 
-Result<void> post_and_record(const Transaction& transaction, const SpendingWallet& wallet) {
+Result<void> post_and_record(const Transaction& transaction, const SpendingWallet& wallet, WalletCache& cache) {
   auto posted = call_node(node_endpoints::send_tx(), transaction.to_json());
   if (!posted) return fail(posted.error());
-  WalletCache cache = load_wallet_cache(wallet.wallet);
   for (const TransactionInput& input : transaction.inputs) cache.known_spent_key_images.insert(input.mpc_ring.key_image);
   cache.known_used_wots_pubkeys.insert(transaction.public_key);
   // The post has gone through: a failed save only delays what the next scan

@@ -25,6 +25,7 @@
 #include "primitives/records/transaction.h"
 #include "primitives/records/wallet_records.h"
 #include "wallet/chain/chain_view.h"
+#include "wallet/files/wallet_cache_file.h"
 #include "wallet/keys/one_time_key_cursor.h"
 
 namespace orbanite::ops {
@@ -66,6 +67,19 @@ std::optional<std::vector<std::uint64_t>> output_commitment(const BlockEntry& en
 Result<CoinSelection> select_coins(const ChainState& chain, std::string_view orba_address, ByteView kyber_secret_key,
                                    ScanFilter filter, Amount target, WalletCache& cache, bool& changed);
 
+// The opening every spend shares: the spend lock taken, the chain view (P2)
+// and the wallet's cache with the spends of the newer entries absorbed
+// (`changed` raised when they added to it; `loaded` the file as it was read,
+// for the merged save).
+struct SpendOpening {
+  SpendLock lock;
+  ChainState chain;
+  WalletCache cache;
+  WalletCacheStamp loaded;
+  bool changed = false;
+};
+Result<SpendOpening> open_spend(const SpendingWallet& wallet);
+
 // The selection with the cache it was made from, the spend lock held.
 struct SpendStart {
   SpendLock lock;
@@ -87,8 +101,9 @@ std::vector<std::string> fetch_decoys();
 Result<BurnedKey> take_signing_key(SpendStart& start, const SpendingWallet& wallet);
 
 // P8 and P9: posts the signed transaction; after a successful post the key
-// images of its inputs (and its key, once more) join the scan cache.
-Result<void> post_and_record(const Transaction& transaction, const SpendingWallet& wallet);
+// images of its inputs (and its key, once more) join `cache`, the spend's
+// own, which is saved merged with what the file holds by then.
+Result<void> post_and_record(const Transaction& transaction, const SpendingWallet& wallet, WalletCache& cache);
 
 // How a spend ended: its failure text (none on success) and, once a key was
 // burned, the wallet's next free WOTS index, which the interface takes even

@@ -23,7 +23,8 @@ SpendResult sign_and_post(SpendStart& start, const SpendingWallet& wallet, Amoun
   build.signing_key = std::move(key->keypair);
   auto transaction = run_signed_build(std::move(build));
   if (!transaction) return SpendResult{transaction.error(), next_index};
-  if (auto posted = post_and_record(*transaction, wallet); !posted) return SpendResult{posted.error(), next_index};
+  if (auto posted = post_and_record(*transaction, wallet, start.cache); !posted)
+    return SpendResult{posted.error(), next_index};
   return SpendResult{std::nullopt, next_index};
 }
 

@@ -165,6 +165,9 @@ TEST_F(OnsNamesTest, TheAnnouncedKeyIsTheFirstUnusedAboveTheFoundAndHeldIndexes)
     SCOPED_TRACE(c.name);
     std::filesystem::remove(data_dir_.wallet_folder() / "Principal_ons_requests.json");
     std::filesystem::remove(data_dir_.wallet_folder() / "Principal.cache");
+    // The index the wallet's keys share under every name starts over too.
+    for (const auto& entry : std::filesystem::directory_iterator(data_dir_.wallet_folder()))
+      if (entry.path().filename().string().starts_with(".keys-")) std::filesystem::remove(entry.path());
     cursor = std::make_shared<OneTimeKeyCursor>("Principal");
     ASSERT_TRUE(save_wots_index("Principal", c.stored).ok());
     WalletCache cache;
@@ -215,7 +218,9 @@ TEST_F(OnsNamesTest, AccountAnswersAndTheirRefusals) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // Each case a wallet that never used key 5.
     std::filesystem::remove(data_dir_.wallet_folder() / "Principal_ons_requests.json");
+    std::filesystem::remove(data_dir_.wallet_folder() / "Principal.cache");
     account(c.body, c.status);
     const Outcome outcome = buy("alice.orba", c.fee);
     if (c.text.empty()) {
@@ -334,6 +339,38 @@ TEST_F(OnsNamesTest, AKeySeenSigningOnTheChainIsRefused) {
   EXPECT_EQ(outcome.text, texts::kOnsKeySignedOnChain);
   EXPECT_TRUE(name_posts().empty());
   EXPECT_FALSE(load_wallet_cache("Principal").known_used_wots_pubkeys.contains(key(5)));
+}
+
+// A transfer burned key 2 and posted it; the node holds it unmined, so the
+// synced chain does not show it. The account names key 2: refused, nothing
+// signed. A key an earlier purchase announced as its next one was burned
+// for the name service alone, and signs the next purchase.
+TEST_F(OnsNamesTest, AKeyTheWalletAlreadyUsedIsRefusedButTheAnnouncedOneSigns) {
+  {
+    WalletCache transfer_cache;
+    auto lock = cursor->lock_for_spend();
+    ASSERT_EQ(lock.burn_next_key(seed, 2, transfer_cache)->index, 2u);
+  }
+  account_with_key(2);
+  const Outcome refused = buy();
+  EXPECT_FALSE(refused.succeeded);
+  EXPECT_EQ(refused.text, texts::kOnsKeyUsedByWallet);
+  EXPECT_TRUE(name_posts().empty());
+  auto recorded = load_signed_ons_requests("Principal");
+  ASSERT_TRUE(recorded.ok());
+  EXPECT_TRUE(recorded->empty());
+
+  account_with_key(5);
+  const Outcome first = buy("alice.orba");
+  ASSERT_TRUE(first.succeeded) << first.text;
+  EXPECT_EQ(read_request(name_posts().at(0).body).next_pubkey, key(6));
+  account_with_key(6);
+  const Outcome second = buy("bob.orba");
+  ASSERT_TRUE(second.succeeded) << second.text;
+  const OnsRequest request = read_request(name_posts().at(1).body);
+  EXPECT_EQ(request.sender_pubkey, key(6));
+  EXPECT_EQ(request.next_pubkey, key(7));
+  EXPECT_TRUE(signature_verifies(request));
 }
 
 TEST_F(OnsNamesTest, ADamagedSeedStopsThePurchase) {

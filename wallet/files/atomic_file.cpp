@@ -6,13 +6,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include "wallet/error/app_error.h"
+#include "wallet/files/file_lock.h"
 
 namespace orbanite {
 
@@ -87,7 +87,7 @@ std::error_code write_through_temporary(const std::filesystem::path& path, ByteV
   if (!fd.valid()) return last_error();
   // Held until the temporary name is gone: the sweep of stale temporaries
   // leaves a locked file alone.
-  ::flock(fd.get(), LOCK_EX);
+  (void)lock_exclusive(fd.get(), LockWait::kYes);
 
   std::error_code error;
   if (::fchmod(fd.get(), mode) != 0 || !write_all(fd.get(), content.data(), content.size()) || ::fsync(fd.get()) != 0) {
@@ -203,7 +203,7 @@ void sweep_stale_temporaries(const std::filesystem::path& folder) {
     struct stat opened {};
     if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
     // A writer alive holds the lock until its temporary is renamed away.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (lock_exclusive(fd.get(), LockWait::kNo)) continue;
     // Still the same file under that name: not renamed into place meanwhile.
     struct stat named {};
     if (::fstatat(folder_fd.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != opened.st_dev ||

@@ -6,6 +6,7 @@
 #include "primitives/records/json_traits.h"
 #include "wallet/error/app_error.h"
 #include "wallet/files/atomic_file.h"
+#include "wallet/files/file_lock.h"
 #include "wallet/files/wallet_paths.h"
 
 namespace orbanite {
@@ -31,16 +32,24 @@ Result<std::vector<OnsRequest>> load_signed_ons_requests(std::string_view wallet
   return std::move(read).value();
 }
 
-Result<void> record_signed_ons_request(std::string_view wallet, const OnsRequest& request) {
+Result<std::optional<OnsRequest>> record_signed_ons_request(std::string_view wallet, const OnsRequest& request) {
+  auto folder = wallet_folder();
+  if (!folder) return fail("❌ Demande ONS non enregistrée : " + folder.error());
+  // The folder's lock, as the other merged saves take it: a purchase in
+  // another process cannot replace the list between this read and this
+  // write, dropping the request it recorded.
+  const auto lock = ExclusiveLock::on_folder(*folder);
+  if (!lock) return fail("❌ Demande ONS non enregistrée : " + os_error_text(lock.error()));
   auto requests = load_signed_ons_requests(wallet);
   if (!requests) return fail(requests.error());
+  if (auto earlier = signed_ons_request_by(*requests, request.sender_pubkey)) return earlier;
   requests->push_back(request);
   auto path = ons_requests_path(wallet);
   if (!path) return fail("❌ Demande ONS non enregistrée : " + path.error());
   if (const FileStatus written = write_file_atomically(*path, json::encode(*requests)); !written) {
     return fail("❌ Demande ONS non enregistrée : " + os_error_text(written.error()));
   }
-  return {};
+  return std::optional<OnsRequest>();
 }
 
 std::optional<OnsRequest> signed_ons_request_by(const std::vector<OnsRequest>& requests,

@@ -18,9 +18,13 @@ namespace orbanite {
 // is there but does not read fails: a purchase must not sign blind.
 Result<std::vector<OnsRequest>> load_signed_ons_requests(std::string_view wallet);
 
-// Appends `request` to the list (atomically). Fails when the file does not
-// read or cannot be written.
-Result<void> record_signed_ons_request(std::string_view wallet, const OnsRequest& request);
+// Appends `request` to the list (atomically), under the wallet folder's
+// exclusive lock so that two processes appending at once keep both. When
+// the list already holds a request signed by the same key (another purchase
+// recorded it meanwhile), nothing is written and that request is given
+// back: only it may be sent. Fails when the file does not read or cannot be
+// written.
+Result<std::optional<OnsRequest>> record_signed_ons_request(std::string_view wallet, const OnsRequest& request);
 
 // The request of the list signed by `sender_pubkey`, if any.
 std::optional<OnsRequest> signed_ons_request_by(const std::vector<OnsRequest>& requests,

@@ -6,6 +6,7 @@
 #include "primitives/common/bytes.h"
 #include "wallet/error/app_error.h"
 #include "wallet/files/atomic_file.h"
+#include "wallet/files/file_lock.h"
 
 namespace orbanite {
 namespace {
@@ -35,6 +36,13 @@ bool may_hold_swap_secrets(const std::filesystem::path& path) {
 }
 
 Result<void> save_swap_secrets(const std::filesystem::path& path, SwapSecrets& secrets) {
+  // The folder's lock, as the scan cache's merged save takes it: a save in
+  // another thread or process cannot replace the file between this read and
+  // this write, dropping the secrets this one has not seen.
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  const auto lock = ExclusiveLock::on_folder(folder);
+  if (!lock) return fail(std::string(kUnreadableFile) + os_error_text(lock.error()));
   auto stored = read_existing(path);
   if (!stored) return fail(stored.error());
   SwapSecrets merged = clone_swap_secrets(secrets);

@@ -17,7 +17,8 @@ namespace orbanite {
 // writer. On success `secrets` holds what the file now holds; on failure
 // neither the file nor `secrets` has changed. A missing file is a new one;
 // a file that exists but cannot be read, or is not an object of texts, fails
-// the write.
+// the write. The read, the merge and the write run under the exclusive lock
+// of the file's folder, so saves in other threads and processes wait.
 Result<void> save_swap_secrets(const std::filesystem::path& path, SwapSecrets& secrets);
 
 // Whether the file at `path` may hold a secret: it holds at least one pair,

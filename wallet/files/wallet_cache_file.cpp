@@ -1,16 +1,13 @@
 #include "wallet/files/wallet_cache_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
 #include "wallet/error/app_error.h"
 #include "wallet/files/atomic_file.h"
+#include "wallet/files/file_lock.h"
 #include "wallet/files/wallet_paths.h"
 
 namespace orbanite {
@@ -41,32 +38,6 @@ void merge_wallet_cache(WalletCache& into, const WalletCache& other) {
 
 namespace {
 
-// An exclusive flock on the wallet folder, released when dropped. Each
-// holder opens the folder itself, so threads of one process exclude each
-// other as separate processes do.
-class FolderLock {
- public:
-  explicit FolderLock(const std::filesystem::path& folder) {
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      ::close(fd_);
-      fd_ = -1;
-      return;
-    }
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  bool held() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
-
 WalletCacheStamp stamp_of(const std::filesystem::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return {};
@@ -87,8 +58,8 @@ Result<void> save_wallet_cache_merged(std::string_view wallet, const WalletCache
                                       const WalletCacheStamp* loaded) {
   auto path = wallet_cache_path(wallet);
   if (!path) return fail(path.error());
-  FolderLock lock(path->parent_path());
-  if (!lock.held()) return fail(os_error_text(errno));
+  const auto lock = ExclusiveLock::on_folder(path->parent_path());
+  if (!lock) return fail(os_error_text(lock.error()));
   const WalletCacheStamp now = stamp_of(*path);
   if (loaded && loaded->exists && now == *loaded) return write_text_file(*path, cache.to_json());
   WalletCache merged = cache;

@@ -45,6 +45,15 @@ Result<std::filesystem::path> wallet_file(std::string_view wallet, std::string_v
   return file_in_folder(*folder, wallet, suffix);
 }
 
+Result<std::filesystem::path> key_set_file(std::string_view key_set, std::string_view suffix) {
+  const bool well_formed =
+      key_set.size() == 64 && key_set.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+  if (!well_formed) return fail("❌ Nom de jeu de clés invalide");
+  auto folder = wallet_folder();
+  if (!folder) return fail(folder.error());
+  return *folder / (".keys-" + std::string(key_set) + std::string(suffix));
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> home_folder() {
@@ -104,6 +113,9 @@ Result<std::filesystem::path> spends_path(std::string_view wallet) { return wall
 Result<std::filesystem::path> ons_requests_path(std::string_view wallet) {
   return wallet_file(wallet, "_ons_requests.json", false);
 }
+
+Result<std::filesystem::path> key_set_lock_path(std::string_view key_set) { return key_set_file(key_set, ".lock"); }
+Result<std::filesystem::path> key_set_index_path(std::string_view key_set) { return key_set_file(key_set, ".wots"); }
 
 Result<std::filesystem::path> swap_secrets_path() { return swap_secrets_path(get_active_wallet()); }
 

@@ -44,6 +44,12 @@ Result<std::filesystem::path> wots_index_path(std::string_view wallet);    // {w
 Result<std::filesystem::path> spends_path(std::string_view wallet);        // {wallet}.spends (legacy)
 Result<std::filesystem::path> ons_requests_path(std::string_view wallet);  // {wallet}_ons_requests.json
 
+// Shared by every wallet name holding one set of WOTS keys, `key_set` naming
+// the set (64 lowercase hex digits); hidden, as no wallet name starts with a
+// dot. Neither creates the wallet folder.
+Result<std::filesystem::path> key_set_lock_path(std::string_view key_set);   // .keys-{key_set}.lock
+Result<std::filesystem::path> key_set_index_path(std::string_view key_set);  // .keys-{key_set}.wots
+
 // For the interface on the main thread: the current wallet's swap-secrets file.
 Result<std::filesystem::path> swap_secrets_path();
 

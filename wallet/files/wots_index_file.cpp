@@ -18,8 +18,9 @@ std::optional<std::uint32_t> parse_wots_index(std::string_view text) {
   return static_cast<std::uint32_t>(*value);
 }
 
-Result<void> save_wots_index(std::string_view wallet, std::uint32_t index) {
-  auto path = wots_index_path(wallet);
+namespace {
+
+Result<void> save_index_file(const Result<std::filesystem::path>& path, std::uint32_t index) {
   if (!path) return fail("❌ Index WOTS non enregistré : " + path.error());
   if (const FileStatus written = write_file_atomically(*path, std::to_string(index)); !written) {
     return fail("❌ Index WOTS non enregistré : " + os_error_text(written.error()));
@@ -27,8 +28,7 @@ Result<void> save_wots_index(std::string_view wallet, std::uint32_t index) {
   return {};
 }
 
-std::uint32_t load_wots_index(std::string_view wallet, std::uint32_t given) {
-  auto path = wots_index_path(wallet);
+std::uint32_t load_index_file(const Result<std::filesystem::path>& path, std::uint32_t given) {
   if (!path) return given;
   const FileContent text = read_whole_file(*path, kMaxWotsIndexFileBytes);
   if (!text) return given;
@@ -37,6 +37,24 @@ std::uint32_t load_wots_index(std::string_view wallet, std::uint32_t given) {
   return *stored > given ? *stored : given;
 }
 
+}  // namespace
+
+Result<void> save_wots_index(std::string_view wallet, std::uint32_t index) {
+  return save_index_file(wots_index_path(wallet), index);
+}
+
+std::uint32_t load_wots_index(std::string_view wallet, std::uint32_t given) {
+  return load_index_file(wots_index_path(wallet), given);
+}
+
 std::uint32_t load_wots_index(std::uint32_t given) { return load_wots_index(get_active_wallet(), given); }
+
+Result<void> save_key_set_index(std::string_view key_set, std::uint32_t index) {
+  return save_index_file(key_set_index_path(key_set), index);
+}
+
+std::uint32_t load_key_set_index(std::string_view key_set, std::uint32_t given) {
+  return load_index_file(key_set_index_path(key_set), given);
+}
 
 }  // namespace orbanite

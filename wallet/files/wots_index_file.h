@@ -25,4 +25,10 @@ std::uint32_t load_wots_index(std::string_view wallet, std::uint32_t given);
 // For the interface on the main thread: the current wallet's file.
 std::uint32_t load_wots_index(std::uint32_t given);
 
+// The same two for the index shared by every wallet name holding the keys
+// `key_set` names (wallet_paths.h): one past the highest index any of them
+// handed out.
+Result<void> save_key_set_index(std::string_view key_set, std::uint32_t index);
+std::uint32_t load_key_set_index(std::string_view key_set, std::uint32_t given);
+
 }  // namespace orbanite

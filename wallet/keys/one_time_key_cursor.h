@@ -7,6 +7,14 @@
 // past it and the key's public text joins the cache's used keys first. Only
 // then may anything signed with it leave the machine; whatever the post's
 // fate, that index is never handed out again. The index only moves forward.
+//
+// The spend lock excludes the spends of one process. Every burn also holds
+// an exclusive file lock of the wallet's keys, from its read of the index
+// to its last save: a burn in another process, or under another wallet
+// name holding the same keys, waits and then takes a later index. Beside
+// each name's index file, the keys have one index that all their names
+// share (one past the highest any of them handed out), so a phrase restored
+// under a second name never signs with a key the first name took.
 #pragma once
 
 #include <cstdint>
@@ -18,15 +26,20 @@
 #include "primitives/common/result.h"
 #include "primitives/records/wallet_records.h"
 #include "primitives/wots/wots.h"
+#include "wallet/files/wallet_cache_file.h"
 
 namespace orbanite {
 
 inline constexpr std::string_view kNoWotsKeyLeft = "❌ Plus aucune clé WOTS libre pour ce portefeuille.";
+inline constexpr std::string_view kWotsKeysNotLocked = "❌ Impossible de verrouiller les clés WOTS : ";
 
 // A key taken from the cursor: already burned, ready to sign one digest.
 struct BurnedKey {
   std::uint32_t index = 0;
   WotsKeypair keypair;
+  // burn_key_at only: the key was among the used keys of the caller's cache
+  // or of the cache file before this burn.
+  bool seen_used = false;
   // What the wallet's held index becomes.
   std::uint32_t next_index() const { return index + 1; }
 };
@@ -40,19 +53,23 @@ class SpendLock {
   SpendLock& operator=(SpendLock&&) noexcept = default;
 
   // Burns and returns the first key at or after `candidate` (the index the
-  // caller computed from the chain), the wallet's stored index and every
-  // index this cursor handed out before, whose public key `cache` has not
-  // seen used. Writes the index file (index + 1), adds the key to the
-  // cache's used keys and saves the cache; when either write fails nothing
-  // is handed out. `cache` is the caller's view, updated in place; the save
-  // is merged with what other scans of the wallet saved meanwhile.
+  // caller computed from the chain), the wallet's stored index, the keys'
+  // shared index and every index this cursor handed out before, whose
+  // public key `cache` has not seen used. Writes both index files
+  // (index + 1), adds the key to the cache's used keys and saves the cache;
+  // when a write fails nothing is handed out. `cache` is the caller's view,
+  // updated in place; the save is merged with what other scans of the wallet
+  // saved meanwhile.
   Result<BurnedKey> burn_next_key(ByteView master_seed, std::uint32_t candidate, WalletCache& cache);
 
   // Burns the key of one given index (a key a remote party already names,
   // such as the name service's authorised key): its public key joins the
-  // cache's used keys and the index file moves past it when it lies below.
-  // The caller has made sure the key never signed before; this only keeps
-  // every later spend away from it. When a write fails nothing is handed out.
+  // cache's used keys and both index files move past it when they lie below.
+  // `cache` first takes in the cache file as it stands under the keys' lock,
+  // and the key says whether it was seen used before (another spend, in
+  // this process or another, may have burned it): only the caller knows
+  // whether such a key may still sign. When a write fails nothing is handed
+  // out.
   Result<BurnedKey> burn_key_at(ByteView master_seed, std::uint32_t index, WalletCache& cache);
 
   const std::string& wallet() const;
@@ -60,6 +77,10 @@ class SpendLock {
  private:
   friend class OneTimeKeyCursor;
   SpendLock(OneTimeKeyCursor& cursor, std::unique_lock<std::mutex> held) : cursor_(&cursor), held_(std::move(held)) {}
+  // Moves both indexes and the cursor past `index` and records its key as
+  // used, the keys' file lock held.
+  Result<void> record_burn(std::string_view key_set, std::uint32_t index, const std::string& public_key,
+                           WalletCache& cache, const WalletCacheStamp* loaded = nullptr);
   OneTimeKeyCursor* cursor_;
   std::unique_lock<std::mutex> held_;
 };
