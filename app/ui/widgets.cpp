@@ -339,22 +339,43 @@ namespace {
 // The seed hand-back carries the 48 words to the settings screen only.
 bool status_shown(std::string_view line) { return !line.empty() && !line.starts_with(texts::kSeedHandBack); }
 
-}  // namespace
-
-void status_line(std::string_view line, const ImVec4& other, float space_before) {
-  if (!status_shown(line)) return;
-  space(space_before);
-  text(line, line.starts_with("✅") ? kGreen : other);
+ImVec4 outcome_color(StatusKind kind, const ImVec4& unknown) {
+  switch (kind) {
+    case StatusKind::kSuccess: return kGreen;
+    case StatusKind::kFailure: return kRed;
+    case StatusKind::kUnknown: break;
+  }
+  return unknown;
 }
 
-void status_line_in_color(std::string_view line, const ImVec4& color, float space_before, ImFont* font) {
-  if (!status_shown(line)) return;
+// Draws `line` in `color` unless nothing is to be shown; true when drawn.
+bool draw_line(std::string_view line, const ImVec4& color, float space_before, ImFont* font) {
+  if (!status_shown(line)) return false;
   space(space_before);
   if (font) {
     text(line, color, font);
   } else {
     text(line, color);
   }
+  return true;
+}
+
+void draw_status(const StatusLine& line, const ImVec4& unknown, float space_before, ImFont* font) {
+  draw_line(line, outcome_color(line.kind(), unknown), space_before, font);
+}
+
+}  // namespace
+
+void status_line(const StatusLine& line, const ImVec4& other, float space_before) {
+  draw_status(line, line.starts_with("✅") ? kGreen : other, space_before, nullptr);
+}
+
+void status_line_in_color(const StatusLine& line, const ImVec4& color, float space_before, ImFont* font) {
+  draw_status(line, color, space_before, font);
+}
+
+void status_line_in_color(std::string_view line, const ImVec4& color, float space_before, ImFont* font) {
+  draw_line(line, color, space_before, font);
 }
 
 void wipe_toolkit_text_buffers() {

@@ -4,13 +4,13 @@
 // what their buttons and choices do.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/gui/toolkit_build/toolkit_hooks.h"
 #include "headless_gui.h"
+#include "painted_text.h"
 #include "recording_launcher.h"
 #include "tests/support/temp_data_dir.h"
 #include "wallet/status/status_text.h"
@@ -19,6 +19,7 @@ namespace orbanite::app {
 namespace {
 
 using testing::HeadlessGui;
+using testing::painted_text;
 using testing::RecordingLauncher;
 using testing::sample_keys;
 
@@ -66,53 +67,6 @@ WalletApp funded_state(RecordingLauncher& launcher, Screen screen, bool dark, bo
   app.session.send_from_l2 = true;
   app.status_line = "❌ Rejeté par le Nœud : %s %n ##x";
   return app;
-}
-
-void append_utf8(std::string& out, unsigned int cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// The characters the last frame painted, read back from its vertices: each
-// glyph is a quad whose corners carry that glyph's place in the font atlas.
-// Spaces paint nothing and are left out; one line per window.
-std::string painted_text() {
-  std::map<std::pair<float, float>, const ImFontGlyph*> glyphs;
-  for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
-    for (const ImFontGlyph& glyph : font->Glyphs) {
-      if (glyph.Visible) glyphs.emplace(std::make_pair(glyph.U0, glyph.V0), &glyph);
-    }
-  }
-  std::string painted;
-  const ImDrawData* data = ImGui::GetDrawData();
-  for (int list = 0; list < data->CmdListsCount; ++list) {
-    const ImVector<ImDrawVert>& vertices = data->CmdLists[list]->VtxBuffer;
-    for (int i = 0; i + 3 < vertices.Size;) {
-      const auto found = glyphs.find(std::make_pair(vertices[i].uv.x, vertices[i].uv.y));
-      if (found != glyphs.end() && vertices[i + 2].uv.x == found->second->U1 &&
-          vertices[i + 2].uv.y == found->second->V1) {
-        append_utf8(painted, found->second->Codepoint);
-        i += 4;
-      } else {
-        ++i;
-      }
-    }
-    painted += '\n';
-  }
-  return painted;
 }
 
 // The screen's frame takes the height its content had on the frame before:
