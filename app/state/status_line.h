@@ -26,7 +26,7 @@ class StatusLine {
   StatusLine& operator=(std::string text) { return replace(std::move(text), StatusKind::kUnknown); }
   StatusLine& operator=(std::string_view text) { return *this = std::string(text); }
   StatusLine& operator=(const char* text) { return *this = std::string(text); }
-  // Taking another line takes its kind.
+  // Taking another line takes its kind; either way the line counts as set.
   StatusLine(const StatusLine&) = default;
   StatusLine(StatusLine&&) noexcept = default;
   StatusLine& operator=(const StatusLine& other) { return replace(other.text_, other.kind_); }
@@ -35,12 +35,17 @@ class StatusLine {
   // Extends the text; the kind stays.
   StatusLine& operator+=(std::string_view more) {
     text_ += more;
+    in_view_ = false;
     return *this;
   }
   void clear() { replace(std::string(), StatusKind::kUnknown); }
 
   const std::string& text() const { return text_; }
   StatusKind kind() const { return kind_; }
+  // False from each time the line is set (also to the text it held) until
+  // the screen showing it has brought it into view, or given up doing so.
+  bool in_view() const { return in_view_; }
+  void mark_in_view() { in_view_ = true; }
 
   bool empty() const { return text_.empty(); }
   bool starts_with(std::string_view prefix) const { return text_.starts_with(prefix); }
@@ -56,11 +61,13 @@ class StatusLine {
   StatusLine& replace(std::string text, StatusKind kind) {
     text_ = std::move(text);
     kind_ = kind;
+    in_view_ = false;
     return *this;
   }
 
   std::string text_;
   StatusKind kind_ = StatusKind::kUnknown;
+  bool in_view_ = true;
 };
 
 }  // namespace orbanite::app

@@ -339,6 +339,37 @@ namespace {
 // The seed hand-back carries the 48 words to the settings screen only.
 bool status_shown(std::string_view line) { return !line.empty() && !line.starts_with(texts::kSeedHandBack); }
 
+// Kept in the storage of the window that scrolls: the frames left to bring
+// the status line into view. The frame around a screen takes a grown line's
+// height one frame late, and a scroll lands on the frame after it is asked
+// for: a few frames suffice. Past them the user's own scrolling is left alone.
+constexpr ImGuiID kStatusFramesKey = 0x53747346u;
+constexpr int kStatusScrollFrames = 6;
+
+// Scrolls the nearest window that scrolls (the central panel) until the
+// line just drawn shows whole, once each time the line is set: on a short
+// window a result below the edge would otherwise seem not to come.
+void bring_into_view(StatusLine& line, const ImRect& drawn) {
+  if (line.in_view()) return;
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ImGuiWindow* scroller = window;
+  while ((scroller->Flags & ImGuiWindowFlags_ChildWindow) && (scroller->Flags & ImGuiWindowFlags_NoScrollbar) &&
+         scroller->ParentWindow) {
+    scroller = scroller->ParentWindow;
+  }
+  ImGuiStorage& storage = scroller->StateStorage;
+  int frames = storage.GetInt(kStatusFramesKey, 0);
+  if (frames <= 0) frames = kStatusScrollFrames;
+  if (window->ClipRect.Contains(drawn) || frames == 1) {
+    line.mark_in_view();
+    frames = 0;
+  } else {
+    --frames;
+  }
+  storage.SetInt(kStatusFramesKey, frames);
+  if (frames > 0) ImGui::ScrollToRect(scroller, drawn, ImGuiScrollFlags_KeepVisibleEdgeY);
+}
+
 ImVec4 outcome_color(StatusKind kind, const ImVec4& unknown) {
   switch (kind) {
     case StatusKind::kSuccess: return kGreen;
@@ -360,17 +391,19 @@ bool draw_line(std::string_view line, const ImVec4& color, float space_before, I
   return true;
 }
 
-void draw_status(const StatusLine& line, const ImVec4& unknown, float space_before, ImFont* font) {
-  draw_line(line, outcome_color(line.kind(), unknown), space_before, font);
+void draw_status(StatusLine& line, const ImVec4& unknown, float space_before, ImFont* font) {
+  if (draw_line(line, outcome_color(line.kind(), unknown), space_before, font)) {
+    bring_into_view(line, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+  }
 }
 
 }  // namespace
 
-void status_line(const StatusLine& line, const ImVec4& other, float space_before) {
+void status_line(StatusLine& line, const ImVec4& other, float space_before) {
   draw_status(line, line.starts_with("✅") ? kGreen : other, space_before, nullptr);
 }
 
-void status_line_in_color(const StatusLine& line, const ImVec4& color, float space_before, ImFont* font) {
+void status_line_in_color(StatusLine& line, const ImVec4& color, float space_before, ImFont* font) {
   draw_status(line, color, space_before, font);
 }
 

@@ -142,12 +142,12 @@ void spinner(const ImVec4& color);
 // says; a text that carries no outcome is green when it begins with "✅",
 // otherwise in `other`. Nothing is drawn for an empty line or for the seed
 // hand-back ("SEED_SHOW:" and the words), whichever screen is showing when
-// it arrives.
-void status_line(const StatusLine& line, const ImVec4& other, float space_before);
+// it arrives. Each time the line is set it is scrolled into view.
+void status_line(StatusLine& line, const ImVec4& other, float space_before);
 // The same, with a text that carries no outcome in `color` whatever it
 // says, optionally in `font`.
-void status_line_in_color(const StatusLine& line, const ImVec4& color, float space_before, ImFont* font = nullptr);
-// A progress text that is not the status line, in `color`.
+void status_line_in_color(StatusLine& line, const ImVec4& color, float space_before, ImFont* font = nullptr);
+// A progress text that is not the status line, in `color`, never scrolled to.
 void status_line_in_color(std::string_view line, const ImVec4& color, float space_before, ImFont* font = nullptr);
 
 // The width a fixed-size control may take: what it asks, at most what is left.

@@ -1,11 +1,13 @@
 // The status line as the screens draw it: an operation's outcome coloured by
 // its success or failure whatever its text says, a text without outcome by
-// its screen's own rule.
+// its screen's own rule, and a line that was just set scrolled into view on
+// the smallest window.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "app/state/entry_actions.h"
 #include "headless_gui.h"
 #include "painted_text.h"
 #include "recording_launcher.h"
@@ -78,6 +80,61 @@ TEST(StatusLineDrawing, AnOutcomeIsColouredByItsKindAndATextByItsScreen) {
     ASSERT_TRUE(color.has_value()) << painted_text();
     EXPECT_EQ(*color, c.color);
   }
+}
+
+// At 320x480 a result lands below the window's edge on most screens: it is
+// brought into view when it is set, whatever screen shows it.
+TEST(StatusLineDrawing, ASetLineIsScrolledIntoViewOnTheSmallestWindow) {
+  orbanite::testing::TempDataDir data_dir;
+  HeadlessGui gui;
+  RecordingLauncher launcher;
+  const std::string wrong_password = "🏦 Erreur Coffre-Fort : Mot de passe incorrect ou coffre altéré.";
+  for (Screen screen : kAllScreens) {
+    if (screen == Screen::History) continue;  // its list keeps room for the line under it
+    SCOPED_TRACE(static_cast<int>(screen));
+    WalletApp app = open_wallet_on(launcher, screen);
+    if (screen == Screen::VaultPicker || screen == Screen::Unlock || screen == Screen::Welcome) {
+      app.session.wallet_keys.reset();
+    }
+    if (screen == Screen::Unlock) {
+      app.password_input.mutable_str() = "faux";
+      submit_unlock(app);  // "Déchiffrement en cours..."
+    }
+    for (int frame = 0; frame < 3; ++frame) ASSERT_NO_THROW(gui.frame(app, 320, 480));
+    set_status(app, Sent::kFailure, wrong_password);
+    // The frames the window draws after a result wakes it.
+    for (int frame = 0; frame < 3; ++frame) ASSERT_NO_THROW(gui.frame(app, 320, 480));
+    EXPECT_TRUE(painted_color(wrong_password).has_value()) << painted_text();
+  }
+}
+
+TEST(StatusLineDrawing, TheUsersOwnScrollingIsLeftAlone) {
+  orbanite::testing::TempDataDir data_dir;
+  HeadlessGui gui;
+  RecordingLauncher launcher;
+  WalletApp app = open_wallet_on(launcher, Screen::Dashboard);
+  const std::string line = "❌ Rejeté par le Nœud : non";
+  set_status(app, Sent::kFailure, line);
+  for (int frame = 0; frame < 4; ++frame) ASSERT_NO_THROW(gui.frame(app, 320, 480));
+  ASSERT_TRUE(painted_color(line).has_value());
+  ImGuiWindow* panel = ImGui::FindWindowByName("##central_panel");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_GT(panel->Scroll.y, 0.0f);
+
+  // The user scrolls back up: the line that was shown does not pull the
+  // panel down again.
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(160, 240);
+  io.MouseWheel = 50;
+  ASSERT_NO_THROW(gui.frame(app, 320, 480));
+  io.MouseWheel = 0;
+  for (int frame = 0; frame < 4; ++frame) ASSERT_NO_THROW(gui.frame(app, 320, 480));
+  EXPECT_EQ(panel->Scroll.y, 0.0f);
+
+  // The same text set again is a new result, and is shown again.
+  set_status(app, Sent::kFailure, line);
+  for (int frame = 0; frame < 4; ++frame) ASSERT_NO_THROW(gui.frame(app, 320, 480));
+  EXPECT_TRUE(painted_color(line).has_value()) << painted_text();
 }
 
 }  // namespace
