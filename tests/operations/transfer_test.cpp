@@ -89,6 +89,14 @@ TEST_F(TransferTest, ATransferIsBuiltSignedPostedAndAccountedFor) {
   EXPECT_TRUE(cache.known_used_wots_pubkeys.contains(sent.public_key));
 }
 
+TEST_F(TransferTest, ARefusalWithoutABodySaysItsStatus) {
+  serve({{mine(3 * kOrba)}});
+  send_answer = FakeAnswer{404, ""};
+  const Outcome refused = send("1");
+  ASSERT_FALSE(refused.succeeded);
+  EXPECT_EQ(refused.text, "❌ Rejeté par le Nœud : HTTP 404");
+}
+
 TEST_F(TransferTest, ARefusedPostKeepsTheKeyBurnedAndTheCoinsUnspent) {
   const TransactionOutput coin = mine(3 * kOrba);
   serve({{coin}});
