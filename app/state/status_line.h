@@ -49,7 +49,7 @@ class StatusLine {
 
   bool empty() const { return text_.empty(); }
   bool starts_with(std::string_view prefix) const { return text_.starts_with(prefix); }
-  std::size_t find(std::string_view part) const { return text_.find(part); }
+  std::size_t find(std::string_view wanted) const { return text_.find(wanted); }
   operator std::string_view() const { return text_; }
   operator const std::string&() const { return text_; }
 
@@ -57,7 +57,7 @@ class StatusLine {
   friend std::ostream& operator<<(std::ostream& out, const StatusLine& line);
 
  private:
-  StatusLine(std::string text, StatusKind kind) : text_(std::move(text)), kind_(kind) {}
+  StatusLine(std::string text, StatusKind kind) : text_(std::move(text)), kind_(kind), in_view_(false) {}
   StatusLine& replace(std::string text, StatusKind kind) {
     text_ = std::move(text);
     kind_ = kind;
