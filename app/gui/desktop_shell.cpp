@@ -230,8 +230,9 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
       if (event.type == wake_event) {
         scheduler.request_now();
         // A result may change what a window sized to its contents holds; it
-        // takes its new size a frame later.
-        settle = std::max(settle, 2);
+        // takes its new size a frame later, and a status line that grew is
+        // scrolled into view on the frame after that.
+        settle = std::max(settle, 3);
       } else {
         ImGui_ImplSDL2_ProcessEvent(&event);
         settle = kSettleFrames;

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <type_traits>
+#include <utility>
+#include <variant>
 
 #include "app/qr/payment_uri.h"
 #include "app/state/jobs.h"
@@ -14,6 +15,13 @@
 
 namespace orbanite::app {
 namespace {
+
+template <typename... Handlers>
+struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+template <typename... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 bool is_payment_code(std::string_view text) { return PaymentUri::parse(text).has_value(); }
 
@@ -29,8 +37,8 @@ void read_payment_code(WalletApp& app, PaymentUri::Scanned scanned) {
     app.session.send_amount.clear();
   }
   app.session.send_asset = orba ? SendAsset::kOrba : SendAsset::kBtc;
-  app.status_line = std::string(texts::kQrPaymentScannedBefore) + std::string(asset) +
-                    std::string(texts::kQrPaymentScannedAfter);
+  app.status_line = StatusLine::success(std::string(texts::kQrPaymentScannedBefore) + std::string(asset) +
+                                        std::string(texts::kQrPaymentScannedAfter));
 }
 
 void apply_qr_scan(WalletApp& app, std::string text) {
@@ -38,7 +46,7 @@ void apply_qr_scan(WalletApp& app, std::string text) {
     case Screen::Welcome:
     case Screen::Settings:
       if (is_payment_code(text)) {
-        app.status_line = texts::kQrPaymentInsteadOfSeed;
+        app.status_line = StatusLine::failure(std::string(texts::kQrPaymentInsteadOfSeed));
       } else {
         for (char& c : text) {
           if (c == '\n') c = ' ';
@@ -47,18 +55,18 @@ void apply_qr_scan(WalletApp& app, std::string text) {
         app.restore_phrase.mutable_str() = std::move(text);
         app.welcome_view = WelcomeView::kRestore;
         change_screen(app, Screen::Welcome);
-        app.status_line = texts::kQrSeedDecoded;
+        app.status_line = StatusLine::success(std::string(texts::kQrSeedDecoded));
       }
       break;
     case Screen::Send:
       if (auto scanned = PaymentUri::parse(text)) {
         read_payment_code(app, std::move(*scanned));
       } else {
-        app.status_line = texts::kQrNotPayment;
+        app.status_line = StatusLine::failure(std::string(texts::kQrNotPayment));
       }
       break;
     default:
-      app.status_line = texts::kQrUnexpected;
+      app.status_line = StatusLine::failure(std::string(texts::kQrUnexpected));
       break;
   }
   secure_wipe(text.data(), text.size());  // a seed phrase may have passed through here
@@ -97,54 +105,66 @@ void apply_unlocked(WalletApp& app, WalletKeys keys, const GuiContext& gui) {
 }  // namespace
 
 void apply_message(WalletApp& app, UiMessage message, const GuiContext& gui) {
+  // One handler per kind and no catch-all: a kind added to the message
+  // without a handler here does not compile.
   std::visit(
-      [&](auto&& payload) {
-        using Kind = std::decay_t<decltype(payload)>;
-        if constexpr (std::is_same_v<Kind, UiMessage::Unlocked>) {
-          apply_unlocked(app, std::move(payload.keys), gui);
-        } else if constexpr (std::is_same_v<Kind, UiMessage::Failure> || std::is_same_v<Kind, UiMessage::Success>) {
-          take_next_wots_index(app, payload.next_wots_index);
-          app.status_line = std::move(payload.text);
-        } else if constexpr (std::is_same_v<Kind, UiMessage::SeedRevealed>) {
-          apply_seed_revealed(app, std::move(payload.phrase));
-        } else if constexpr (std::is_same_v<Kind, UiMessage::QrScanned>) {
-          apply_qr_scan(app, std::move(payload.text));
-        } else if constexpr (std::is_same_v<Kind, UiMessage::WalletRefreshed>) {
-          app.session.l1_balance = payload.l1_balance;
-          app.session.l2_balance = payload.l2_balance;
-          app.session.btc_balance = payload.btc_balance_sats;
-          app.session.ons_balance = payload.ons_balance;
-          if (payload.coin_price_usd >= 0) app.coin_price_usd = payload.coin_price_usd;  // false for NaN
-          app.btc_price_usd = payload.btc_price_usd;
-          app.supply = payload.supply;
-          app.jackpot = payload.jackpot;
-          app.chain_height = payload.chain_height;
-          app.sync_busy = false;
-        } else if constexpr (std::is_same_v<Kind, UiMessage::HistoryLoaded>) {
-          app.session.history = std::move(payload.entries);
-          app.history_busy = false;
-        } else if constexpr (std::is_same_v<Kind, UiMessage::DexLoaded>) {
-          app.session.order_book = std::move(payload.orders);
-          app.session.my_swaps = std::move(payload.swaps);
-          app.session.locked_swaps.insert(payload.locked_on_chain.begin(), payload.locked_on_chain.end());
-          app.dex_busy = false;
-        } else if constexpr (std::is_same_v<Kind, UiMessage::SwapCompleted>) {
-          app.session.completed_swaps.insert(std::move(payload.htlc_hash));
-          app.status_line = texts::kSwapCompleted;
-        } else if constexpr (std::is_same_v<Kind, UiMessage::InboxLoaded>) {
-          app.session.inbox = std::move(payload.items);
-          app.inbox_busy = false;
-        } else if constexpr (std::is_same_v<Kind, UiMessage::DocumentHashed>) {
-          app.session.document_name = std::move(payload.file_name);
-          app.session.document_hash = std::move(payload.sha256_hex);
-          app.status_line = texts::kDocumentHashed;
-        } else if constexpr (std::is_same_v<Kind, UiMessage::L2StatusReceived>) {
-          app.session.l2_status_text = std::move(payload.text);
-          app.status_line = texts::kL2StatusReceived;
-        } else if constexpr (std::is_same_v<Kind, UiMessage::DomainChecked>) {
-          // The answer of a check the field has moved past is dropped.
-          if (payload.serial == app.session.domain_check_serial) app.session.domain_check_text = std::move(payload.text);
-        }
+      Overloaded{
+          [&](UiMessage::Unlocked&& payload) { apply_unlocked(app, std::move(payload.keys), gui); },
+          [&](UiMessage::Failure&& payload) {
+            take_next_wots_index(app, payload.next_wots_index);
+            app.status_line = StatusLine::failure(std::move(payload.text));
+          },
+          [&](UiMessage::Success&& payload) {
+            take_next_wots_index(app, payload.next_wots_index);
+            app.status_line = StatusLine::success(std::move(payload.text));
+          },
+          [&](UiMessage::SeedRevealed&& payload) { apply_seed_revealed(app, std::move(payload.phrase)); },
+          [&](UiMessage::QrScanned&& payload) { apply_qr_scan(app, std::move(payload.text)); },
+          [&](UiMessage::WalletRefreshed&& payload) {
+            app.session.l1_balance = payload.l1_balance;
+            app.session.l2_balance = payload.l2_balance;
+            app.session.btc_balance = payload.btc_balance_sats;
+            app.session.ons_balance = payload.ons_balance;
+            if (payload.coin_price_usd >= 0) app.coin_price_usd = payload.coin_price_usd;  // false for NaN
+            app.btc_price_usd = payload.btc_price_usd;
+            app.supply = payload.supply;
+            app.jackpot = payload.jackpot;
+            app.chain_height = payload.chain_height;
+            app.sync_busy = false;
+          },
+          [&](UiMessage::HistoryLoaded&& payload) {
+            app.session.history = std::move(payload.entries);
+            app.history_busy = false;
+          },
+          [&](UiMessage::DexLoaded&& payload) {
+            app.session.order_book = std::move(payload.orders);
+            app.session.my_swaps = std::move(payload.swaps);
+            app.session.locked_swaps.insert(payload.locked_on_chain.begin(), payload.locked_on_chain.end());
+            app.dex_busy = false;
+          },
+          [&](UiMessage::SwapCompleted&& payload) {
+            app.session.completed_swaps.insert(std::move(payload.htlc_hash));
+            app.status_line = StatusLine::success(std::string(texts::kSwapCompleted));
+          },
+          [&](UiMessage::InboxLoaded&& payload) {
+            app.session.inbox = std::move(payload.items);
+            app.inbox_busy = false;
+          },
+          [&](UiMessage::DocumentHashed&& payload) {
+            app.session.document_name = std::move(payload.file_name);
+            app.session.document_hash = std::move(payload.sha256_hex);
+            app.status_line = StatusLine::success(std::string(texts::kDocumentHashed));
+          },
+          [&](UiMessage::L2StatusReceived&& payload) {
+            app.session.l2_status_text = std::move(payload.text);
+            app.status_line = StatusLine::success(std::string(texts::kL2StatusReceived));
+          },
+          [&](UiMessage::DomainChecked&& payload) {
+            // The answer of a check the field has moved past is dropped.
+            if (payload.serial == app.session.domain_check_serial) {
+              app.session.domain_check_text = std::move(payload.text);
+            }
+          },
       },
       std::move(message.value));
 }

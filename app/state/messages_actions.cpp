@@ -7,6 +7,8 @@
 #include "app/tasks/qr_jobs.h"
 #include "app/texts/messages_texts.h"
 #include "operations/memo/memo.h"
+#include "operations/memo/memo_texts.h"
+#include "operations/pipeline/recipient.h"
 
 namespace orbanite::app {
 
@@ -23,10 +25,12 @@ void submit_message(WalletApp& app, const GuiContext& gui) {
   }
   ops::MessageRequest request{session.message_recipient, session.message_text, session.message_on_l2,
                               *spending_wallet(app)};
-  start_operation(app, JobSlot::kMessage, gui, texts::kSendingMessage,
-                  [request = std::move(request), progress = app.ui_sender]() mutable {
-                    return ops::send_message_task(std::move(request), progress);
-                  });
+  // A typed name is looked up before the message is sealed.
+  const std::string_view progress =
+      ops::is_directory_name(session.message_recipient) ? ops::texts::kMemoLookup : texts::kSendingMessage;
+  start_operation(app, JobSlot::kMessage, gui, progress, [request = std::move(request)]() mutable {
+    return ops::send_message_task(std::move(request));
+  });
 }
 
 void pick_document(WalletApp& app) { (void)start_job(app, JobSlot::kDocumentHash, hash_file_job(app.ui_sender)); }

@@ -5,6 +5,7 @@
 
 #include "app/state/jobs.h"
 #include "app/texts/funds_texts.h"
+#include "operations/pipeline/recipient.h"
 #include "operations/transfer/transfer.h"
 #include "wallet/files/active_wallet.h"
 
@@ -72,13 +73,12 @@ bool start_transfer(WalletApp& app, const GuiContext& gui, TransferInputs inputs
   // The inputs (secrets among them) are moved into the job, never copied.
   // The wallet is the one current at the press, never read again later.
   return start_operation(app, JobSlot::kTransfer, gui,
-                         [inputs = std::move(inputs), sender = app.ui_sender, name = get_active_wallet()]() mutable {
+                         [inputs = std::move(inputs), name = get_active_wallet()]() mutable {
     TransferInputs& in = inputs;
     ops::SpendingWallet wallet{name, in.orba_address, std::move(in.master_seed_hex),
                                std::move(in.kyber_secret_hex), in.wots_index, in.key_cursor};
     return ops::transfer_task(ops::TransferRequest{std::move(in.recipient), in.amount, in.from_l2, in.to_l2,
-                                                   std::move(wallet)},
-                              sender);
+                                                   std::move(wallet)});
   });
 }
 
@@ -96,8 +96,10 @@ bool submit_send(WalletApp& app, const GuiContext& gui, const TransferStarter& t
     app.status_line = texts::kCreatingBtcPayment;
     return true;
   }
+  // A typed name is looked up before anything is built.
+  const bool named = ops::is_directory_name(std::get<TransferInputs>(request).recipient);
   if (!transfer || !transfer(app, gui, std::move(std::get<TransferInputs>(request)))) return false;
-  app.status_line = texts::kCreatingTransfer;
+  app.status_line = named ? ops::kTransferLookupText : texts::kCreatingTransfer;
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/state/screen.h"
+#include "app/state/status_line.h"
 #include "app/state/task_launcher.h"
 #include "wallet/keys/one_time_key_cursor.h"
 #include "primitives/common/bytes.h"
@@ -113,7 +114,7 @@ struct WalletApp {
   SecretString password_input;
   SecretString password_confirm;
   SecretString restore_phrase;
-  std::string status_line;
+  StatusLine status_line;
   UiSender ui_sender;
   UiReceiver ui_receiver;
   std::optional<MonotonicClock::time_point> last_refresh;

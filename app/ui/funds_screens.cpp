@@ -134,7 +134,7 @@ void dashboard_screen(WalletApp& app, const Style& style, const GuiContext& gui)
     if (i > 0) card_separator();
     balance_card(app, style, view.cards[i]);
   }
-  // Green whatever it says, on this screen.
+  // A text without an outcome is green whatever it says, on this screen.
   status_line_in_color(app.status_line, kGreen, 15);
 }
 

@@ -75,9 +75,8 @@ void sequencers_screen(WalletApp& app, const Style& style, const GuiContext& gui
   space(20);
   stake_unstake_row(app, gui);
   // Green for the bond's and the withdrawal's success marks as well.
-  const std::string_view line = app.status_line;
-  const bool success = line.starts_with("🎉") || line.starts_with("🔓");
-  status_line(line, success ? kGreen : kRed, 15);
+  const bool success = app.status_line.starts_with("🎉") || app.status_line.starts_with("🔓");
+  status_line(app.status_line, success ? kGreen : kRed, 15);
 }
 
 }  // namespace orbanite::app::ui

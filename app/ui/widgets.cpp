@@ -357,22 +357,76 @@ namespace {
 // The seed hand-back carries the 48 words to the settings screen only.
 bool status_shown(std::string_view line) { return !line.empty() && !line.starts_with(texts::kSeedHandBack); }
 
-}  // namespace
+// Kept in the storage of the window that scrolls: the frames left to bring
+// the status line into view. The frame around a screen takes a grown line's
+// height one frame late, and a scroll lands on the frame after it is asked
+// for: a few frames suffice. Past them the user's own scrolling is left alone.
+constexpr ImGuiID kStatusFramesKey = 0x53747346u;
+constexpr int kStatusScrollFrames = 6;
 
-void status_line(std::string_view line, const ImVec4& other, float space_before) {
-  if (!status_shown(line)) return;
-  space(space_before);
-  text(line, line.starts_with("✅") ? kGreen : other);
+// Scrolls the nearest window that scrolls (the central panel) until the
+// line just drawn shows whole, once each time the line is set: on a short
+// window a result below the edge would otherwise seem not to come.
+void bring_into_view(StatusLine& line, const ImRect& drawn) {
+  if (line.in_view()) return;
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ImGuiWindow* scroller = window;
+  while ((scroller->Flags & ImGuiWindowFlags_ChildWindow) && (scroller->Flags & ImGuiWindowFlags_NoScrollbar) &&
+         scroller->ParentWindow) {
+    scroller = scroller->ParentWindow;
+  }
+  ImGuiStorage& storage = scroller->StateStorage;
+  int frames = storage.GetInt(kStatusFramesKey, 0);
+  if (frames <= 0) frames = kStatusScrollFrames;
+  if (window->ClipRect.Contains(drawn) || frames == 1) {
+    line.mark_in_view();
+    frames = 0;
+  } else {
+    --frames;
+  }
+  storage.SetInt(kStatusFramesKey, frames);
+  if (frames > 0) ImGui::ScrollToRect(scroller, drawn, ImGuiScrollFlags_KeepVisibleEdgeY);
 }
 
-void status_line_in_color(std::string_view line, const ImVec4& color, float space_before, ImFont* font) {
-  if (!status_shown(line)) return;
+ImVec4 outcome_color(StatusKind kind, const ImVec4& unknown) {
+  switch (kind) {
+    case StatusKind::kSuccess: return kGreen;
+    case StatusKind::kFailure: return kRed;
+    case StatusKind::kUnknown: break;
+  }
+  return unknown;
+}
+
+// Draws `line` in `color` unless nothing is to be shown; true when drawn.
+bool draw_line(std::string_view line, const ImVec4& color, float space_before, ImFont* font) {
+  if (!status_shown(line)) return false;
   space(space_before);
   if (font) {
     text(line, color, font);
   } else {
     text(line, color);
   }
+  return true;
+}
+
+void draw_status(StatusLine& line, const ImVec4& unknown, float space_before, ImFont* font) {
+  if (draw_line(line, outcome_color(line.kind(), unknown), space_before, font)) {
+    bring_into_view(line, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+  }
+}
+
+}  // namespace
+
+void status_line(StatusLine& line, const ImVec4& other, float space_before) {
+  draw_status(line, line.starts_with("✅") ? kGreen : other, space_before, nullptr);
+}
+
+void status_line_in_color(StatusLine& line, const ImVec4& color, float space_before, ImFont* font) {
+  draw_status(line, color, space_before, font);
+}
+
+void status_line_in_color(std::string_view line, const ImVec4& color, float space_before, ImFont* font) {
+  draw_line(line, color, space_before, font);
 }
 
 void wipe_toolkit_text_buffers() {

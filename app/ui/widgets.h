@@ -11,6 +11,7 @@
 #include "app/gui/fonts.h"
 #include "app/gui/texture_cache.h"
 #include "app/gui/theme.h"
+#include "app/state/status_line.h"
 #include "imgui.h"
 #include "primitives/common/bytes.h"
 
@@ -140,12 +141,17 @@ int choice_row(std::string_view id, std::initializer_list<std::string_view> labe
 // moves with the toolkit's clock: the caller keeps frames coming.
 void spinner(const ImVec4& color);
 
-// The status line of a screen: green when it begins with "✅", otherwise in
-// `other`. The one place a status is drawn: nothing is drawn for an empty
-// line or for the seed hand-back ("SEED_SHOW:" and the words), whichever
-// screen is showing when it arrives.
-void status_line(std::string_view line, const ImVec4& other, float space_before);
-// The same, in one colour whatever the text says, optionally in `font`.
+// The status line of a screen, the one place it is drawn. An operation's
+// outcome is green for a success and red for a failure, whatever its text
+// says; a text that carries no outcome is green when it begins with "✅",
+// otherwise in `other`. Nothing is drawn for an empty line or for the seed
+// hand-back ("SEED_SHOW:" and the words), whichever screen is showing when
+// it arrives. Each time the line is set it is scrolled into view.
+void status_line(StatusLine& line, const ImVec4& other, float space_before);
+// The same, with a text that carries no outcome in `color` whatever it
+// says, optionally in `font`.
+void status_line_in_color(StatusLine& line, const ImVec4& color, float space_before, ImFont* font = nullptr);
+// A progress text that is not the status line, in `color`, never scrolled to.
 void status_line_in_color(std::string_view line, const ImVec4& color, float space_before, ImFont* font = nullptr);
 
 // The width a fixed-size control may take: what it asks, at most what is left.

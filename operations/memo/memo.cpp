@@ -51,8 +51,8 @@ SpendResult send_memo_tx(const SpendingWallet& wallet, MemoArguments arguments) 
                        });
 }
 
-Outcome send_message_task(MessageRequest request, const UiSender& progress) {
-  auto destination = resolve_recipient(std::move(request.recipient), progress, texts::kMemoLookup);
+Outcome send_message_task(MessageRequest request) {
+  auto destination = resolve_recipient(std::move(request.recipient));
   if (!destination) return Outcome::failure(destination.error());
   return memo_outcome(send_memo_tx(request.wallet, MemoArguments{std::move(destination).value(), MemoKind::kMessage,
                                                                  std::move(request.text), request.on_l2}),

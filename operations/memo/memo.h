@@ -14,7 +14,6 @@
 #include "operations/pipeline/send_pipeline.h"
 #include "primitives/common/amount.h"
 #include "primitives/common/result.h"
-#include "wallet/ui/ui_channel.h"
 
 namespace orbanite::ops {
 
@@ -50,10 +49,10 @@ struct MessageRequest {
   SpendingWallet wallet;
 };
 
-// Resolves a name ending in ".orba" first (sending "🔍 Recherche locale
-// (OpSec)..." on `progress`), then seals the message to it. "✅ Message
+// Resolves a name ending in ".orba" first (the messages screen shows
+// texts::kMemoLookup meanwhile), then seals the message to it. "✅ Message
 // envoyé ! (Index WOTS: {})" or the failure text.
-Outcome send_message_task(MessageRequest request, const UiSender& progress);
+Outcome send_message_task(MessageRequest request);
 
 struct NotaryRequest {
   std::string document_hash;  // the document's SHA-256 in lowercase hex

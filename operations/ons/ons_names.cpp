@@ -16,6 +16,7 @@
 #include "wallet/net/body_text.h"
 #include "wallet/net/http_client.h"
 #include "wallet/net/ons_directory.h"
+#include "wallet/net/refusal_text.h"
 #include "wallet/net/settings.h"
 #include "wallet/status/status_text.h"
 
@@ -83,7 +84,7 @@ Outcome post_request(const OnsRequest& request, std::optional<std::uint32_t> nex
   if (response->status < 200 || response->status > 299) {
     std::string body =
         response->body_complete ? decode_body_text(std::move(response->body), response->content_type) : std::string();
-    return Outcome::failure(std::string(texts::kOnsRefused) + body, next_index);
+    return Outcome::failure(refusal_text(texts::kOnsRefused, body, response->status), next_index);
   }
   return Outcome::success(std::string(texts::kOnsBoughtBefore) + request.domain_name +
                               std::string(texts::kOnsBoughtAfter),

@@ -11,9 +11,10 @@ constexpr std::string_view kOnsSuffix = ".orba";
 
 }  // namespace
 
-Result<std::string> resolve_recipient(std::string recipient, const UiSender& progress, std::string_view lookup_text) {
-  if (!recipient.ends_with(kOnsSuffix)) return recipient;
-  (void)progress.send(UiMessage::Success{std::string(lookup_text)});
+bool is_directory_name(std::string_view recipient) { return recipient.ends_with(kOnsSuffix); }
+
+Result<std::string> resolve_recipient(std::string recipient) {
+  if (!is_directory_name(recipient)) return recipient;
   return resolve_ons_domain(recipient);
 }
 

@@ -6,13 +6,16 @@
 #include <string_view>
 
 #include "primitives/common/result.h"
-#include "wallet/ui/ui_channel.h"
 
 namespace orbanite::ops {
 
-// A ".orba" name looked up in the local copy of the name directory (the
-// interface told `lookup_text` first), with the lookup's error when it has
-// none; any other text as it is.
-Result<std::string> resolve_recipient(std::string recipient, const UiSender& progress, std::string_view lookup_text);
+// Whether `recipient` is a name the directory turns into an address: it ends
+// in ".orba", exactly. The screens show the lookup as the start text of the
+// job that sends to it.
+bool is_directory_name(std::string_view recipient);
+
+// A ".orba" name looked up in the local copy of the name directory, with the
+// lookup's error when it has none; any other text as it is.
+Result<std::string> resolve_recipient(std::string recipient);
 
 }  // namespace orbanite::ops

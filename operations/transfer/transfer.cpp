@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::string_view kCapText =
     "❌ Transaction trop volumineuse ! Limite de sécurité : 50000 ORBA par envoi. Veuillez faire plusieurs virements.";
-constexpr std::string_view kLookupText = "🔍 Recherche locale (OpSec) dans l'annuaire...";
 constexpr std::string_view kSentBefore = "✅ Transfert ORBA envoyé ! Nouvel index WOTS : ";
 
 }  // namespace
@@ -39,8 +38,8 @@ SpendResult send_transfer(const SpendingWallet& wallet, TransferArguments argume
                        });
 }
 
-Outcome transfer_task(TransferRequest request, const UiSender& progress) {
-  auto recipient = resolve_recipient(std::move(request.recipient), progress, kLookupText);
+Outcome transfer_task(TransferRequest request) {
+  auto recipient = resolve_recipient(std::move(request.recipient));
   if (!recipient) return Outcome::failure(recipient.error());
   SpendResult result =
       send_transfer(request.wallet, TransferArguments{std::move(recipient).value(), request.amount, request.from_l2,

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "operations/common/outcome.h"
 #include "operations/pipeline/send_pipeline.h"
 #include "primitives/common/amount.h"
-#include "wallet/ui/ui_channel.h"
 
 namespace orbanite::ops {
 
@@ -43,10 +43,12 @@ struct TransferRequest {
   SpendingWallet wallet;
 };
 
-// Resolves a name ending in ".orba" first (sending "🔍 Recherche locale
-// (OpSec) dans l'annuaire..." on `progress`), then sends; the outcome holds
+// What the send screen shows while a typed name is looked up.
+inline constexpr std::string_view kTransferLookupText = "🔍 Recherche locale (OpSec) dans l'annuaire...";
+
+// Resolves a name ending in ".orba" first, then sends; the outcome holds
 // "✅ Transfert ORBA envoyé ! Nouvel index WOTS : {}" or the failure text,
 // and the next free WOTS index once a key was burned.
-Outcome transfer_task(TransferRequest request, const UiSender& progress);
+Outcome transfer_task(TransferRequest request);
 
 }  // namespace orbanite::ops

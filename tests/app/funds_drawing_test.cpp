@@ -4,13 +4,13 @@
 // what their buttons and choices do.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/gui/toolkit_build/toolkit_hooks.h"
 #include "headless_gui.h"
+#include "painted_text.h"
 #include "recording_launcher.h"
 #include "tests/support/temp_data_dir.h"
 #include "wallet/status/status_text.h"

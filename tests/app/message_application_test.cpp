@@ -52,6 +52,33 @@ TEST_F(MessageTest, WotsIndexComesFromTheOutcomeAndOnlyMovesForward) {
   }
 }
 
+// The screens colour a result by the kind it carries, never by its text.
+TEST_F(MessageTest, EachResultKeepsItsSuccessOrFailureWithTheStatusLine) {
+  struct {
+    const char* what;
+    Screen screen;
+    UiMessage message;
+    StatusKind kind;
+  } cases[] = {
+      {"failure", Screen::Dashboard, UiMessage::Failure{"❌ Rejeté par le Nœud : non"}, StatusKind::kFailure},
+      {"failure without mark", Screen::Dashboard, UiMessage::Failure{"Erreur JSON"}, StatusKind::kFailure},
+      {"success", Screen::Bridge, UiMessage::Success{"🎉 Caution verrouillée avec succès !"}, StatusKind::kSuccess},
+      {"swap", Screen::Dex, UiMessage::SwapCompleted{"h"}, StatusKind::kSuccess},
+      {"document", Screen::Messages, UiMessage::DocumentHashed{"a.txt", "00"}, StatusKind::kSuccess},
+      {"l2 status", Screen::Sequencers, UiMessage::L2StatusReceived{"{}"}, StatusKind::kSuccess},
+      {"payment code", Screen::Send, UiMessage::QrScanned{"orba://pq_orba_abc"}, StatusKind::kSuccess},
+      {"not a payment code", Screen::Send, UiMessage::QrScanned{"mot1"}, StatusKind::kFailure},
+      {"scan elsewhere", Screen::Dashboard, UiMessage::QrScanned{"mot1"}, StatusKind::kFailure},
+  };
+  for (auto& c : cases) {
+    app.screen = c.screen;
+    app.status_line = "avant";
+    ASSERT_EQ(app.status_line.kind(), StatusKind::kUnknown);  // a text a screen writes carries none
+    apply(std::move(c.message));
+    EXPECT_EQ(app.status_line.kind(), c.kind) << c.what;
+  }
+}
+
 TEST_F(MessageTest, TheIndexIsNeverReadFromTheText) {
   app.session.wallet_keys = sample_keys("A", 5);
   apply(UiMessage::Success{"✅ Transfert ORBA envoyé ! Nouvel index WOTS : 12"});

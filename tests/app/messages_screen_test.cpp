@@ -45,7 +45,8 @@ TEST_F(MessagesScreenTest, ChecksBeforeAMessageIsSent) {
       {true, "pq_orba_abc", "", "❌ Veuillez remplir tous les champs.", false},
       {true, "pq_orba_abc", std::string(4097, 'a'), "❌ Message trop long : 4097 octets (4096 au plus).", false},
       {true, "pq_orba_abc", std::string(4096, 'a'), "Chiffrement et envoi en cours...", true},
-      {true, "ami.orba", " bonjour ", "Chiffrement et envoi en cours...", true},
+      {true, "ami.orba", " bonjour ", "🔍 Recherche locale (OpSec)...", true},  // the name is looked up first
+      {true, "ami.ORBA", "bonjour", "Chiffrement et envoi en cours...", true},
   };
   for (const auto& c : cases) {
     WalletApp fresh;

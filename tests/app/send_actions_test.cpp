@@ -261,6 +261,29 @@ TEST_F(SendTest, AWaitingPressChangesNothing) {
   EXPECT_EQ(app.status_line, "Création de la transaction quantique...");
 }
 
+// A typed name is looked up first: that is what the line says until the
+// result, and nothing else reports it.
+TEST_F(SendTest, ANameToLookUpIsTheTransfersStartText) {
+  app.session.wallet_keys = sample_keys();
+  app.session.send_amount = "1";
+  const struct {
+    const char* recipient;
+    std::string_view status;
+  } cases[] = {
+      {"ami.orba", "🔍 Recherche locale (OpSec) dans l'annuaire..."},
+      {".orba", "🔍 Recherche locale (OpSec) dans l'annuaire..."},
+      {"ami.ORBA", kTransferProgress},  // not a name: sent as typed
+      {"pq_orba_destinataire", kTransferProgress},
+  };
+  for (const auto& c : cases) {
+    transfer.started.clear();
+    app.session.send_recipient = c.recipient;
+    EXPECT_TRUE(press()) << c.recipient;
+    EXPECT_EQ(app.status_line, c.status) << c.recipient;
+    EXPECT_EQ(app.status_line.kind(), StatusKind::kUnknown) << c.recipient;  // progress, not a success
+  }
+}
+
 TEST_F(SendTest, AStartThatFailsLeavesTheStatusLine) {
   app.session.wallet_keys = sample_keys();
   app.session.send_amount = "1";

@@ -24,8 +24,7 @@ const std::string kHash = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6
 class MemoTest : public testing::SpendTest {
  protected:
   Outcome message(std::string recipient, std::string text, bool on_l2 = false) {
-    auto [sender, receiver] = make_ui_channel();
-    return send_message_task(MessageRequest{std::move(recipient), std::move(text), on_l2, wallet()}, sender);
+    return send_message_task(MessageRequest{std::move(recipient), std::move(text), on_l2, wallet()});
   }
   Outcome proof(bool on_l2 = false) { return notarize_task(NotaryRequest{kHash, on_l2, wallet()}); }
   std::string friend_address() const { return "pq_orba_" + friend_keys.orba_address; }
@@ -195,21 +194,15 @@ TEST_F(MemoTest, ContentIsCappedSoTheTransactionStaysAcceptable) {
 
 TEST_F(MemoTest, ANameIsLookedUpFirstAndOnlyWithItsExactSuffix) {
   serve({{mine(1 * kOrba)}});
-  auto [sender, receiver] = make_ui_channel();
-  const Outcome unknown = send_message_task(MessageRequest{"inconnu.orba", "x", false, wallet()}, sender);
-  auto progress = receiver.try_receive();
-  ASSERT_TRUE(progress.has_value());
-  ASSERT_NE(progress->get_if<UiMessage::Success>(), nullptr);
-  EXPECT_EQ(progress->get_if<UiMessage::Success>()->text, "🔍 Recherche locale (OpSec)...");
+  const Outcome unknown = message("inconnu.orba", "x");
   EXPECT_EQ(unknown.text, "Le domaine 'inconnu.orba' n'existe pas.");
 
-  const Outcome capitals = send_message_task(MessageRequest{"inconnu.ORBA", "x", false, wallet()}, sender);
+  const Outcome capitals = message("inconnu.ORBA", "x");
   EXPECT_EQ(capitals.text, "Adresse ORBA invalide");
-  EXPECT_FALSE(receiver.try_receive().has_value());
 
   remote.set_directory({{"seed.orba", remote.seed_data_text()}, {"ami.orba", friend_keys.orba_address}},
                        {{"seed.orba", remote.relay_public_key_hex()}, {"ami.orba", "quelqu'un"}});
-  const Outcome named = send_message_task(MessageRequest{"ami.orba", "coucou", false, wallet()}, sender);
+  const Outcome named = message("ami.orba", "coucou");
   ASSERT_TRUE(named.succeeded) << named.text;
   EXPECT_TRUE(opened(posted_transactions().at(0).outputs[0], friend_keys).has_value());
 }

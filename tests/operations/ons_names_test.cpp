@@ -262,7 +262,7 @@ TEST_F(OnsNamesTest, RefusalsShowTheAnswerBodyAndKeepTheKeysBurned) {
     std::string body;
     std::string text;
   } cases[] = {
-      {400, "", "❌ Rejeté par le ONS : "},
+      {400, "", "❌ Rejeté par le ONS : HTTP 400"},  // nothing to show: the status instead
       {409, "Domaine déjà enregistré", "❌ Rejeté par le ONS : Domaine déjà enregistré"},
       {500, "{\"error\":\"panne\"}", "❌ Rejeté par le ONS : {\"error\":\"panne\"}"},
   };

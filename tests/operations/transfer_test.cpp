@@ -34,12 +34,10 @@ class TransferTest : public testing::SpendTest {
  protected:
   // The amount as the send screen reads the typed text.
   Outcome send(std::string amount, std::string recipient = {}) {
-    auto [sender, receiver] = make_ui_channel();
     if (recipient.empty()) recipient = "pq_orba_" + friend_keys.orba_address;
     auto flames = parse_amount(amount, CoinUnit::kFlames);
     EXPECT_TRUE(flames.ok()) << amount;
-    return transfer_task(TransferRequest{std::move(recipient), flames ? *flames : Amount(), false, false, wallet()},
-                         sender);
+    return transfer_task(TransferRequest{std::move(recipient), flames ? *flames : Amount(), false, false, wallet()});
   }
 
   // What the outputs sealed to `owner` are worth.
@@ -89,6 +87,14 @@ TEST_F(TransferTest, ATransferIsBuiltSignedPostedAndAccountedFor) {
   const WalletCache cache = load_wallet_cache("Principal");
   for (const auto& image : images) EXPECT_TRUE(cache.known_spent_key_images.contains(image));
   EXPECT_TRUE(cache.known_used_wots_pubkeys.contains(sent.public_key));
+}
+
+TEST_F(TransferTest, ARefusalWithoutABodySaysItsStatus) {
+  serve({{mine(3 * kOrba)}});
+  send_answer = FakeAnswer{404, ""};
+  const Outcome refused = send("1");
+  ASSERT_FALSE(refused.succeeded);
+  EXPECT_EQ(refused.text, "❌ Rejeté par le Nœud : HTTP 404");
 }
 
 TEST_F(TransferTest, ARefusedPostKeepsTheKeyBurnedAndTheCoinsUnspent) {
@@ -165,13 +171,7 @@ TEST_F(TransferTest, FiftyThousandOrbaPassTheCap) {
 
 TEST_F(TransferTest, ANameIsLookedUpFirst) {
   serve({{mine(3 * kOrba)}});
-  auto [sender, receiver] = make_ui_channel();
-  const Outcome outcome =
-      transfer_task(TransferRequest{"inconnu.orba", Amount::from_units(kOrba), false, false, wallet()}, sender);
-  auto progress = receiver.try_receive();
-  ASSERT_TRUE(progress.has_value());
-  ASSERT_NE(progress->get_if<UiMessage::Success>(), nullptr);
-  EXPECT_EQ(progress->get_if<UiMessage::Success>()->text, "🔍 Recherche locale (OpSec) dans l'annuaire...");
+  const Outcome outcome = transfer_task(TransferRequest{"inconnu.orba", Amount::from_units(kOrba), false, false, wallet()});
   EXPECT_EQ(outcome.text, "Le domaine 'inconnu.orba' n'existe pas.");
   EXPECT_TRUE(posted_transactions().empty());
 }

@@ -232,14 +232,17 @@ TEST_F(NodeRequestTest, RejectionsGiveTheBodyAndAConsoleLine) {
     int status;
     std::string body;
     std::string status_text;
+    std::string shown;  // after the refusal's colon
   } cases[] = {
-      {404, "", "404 Not Found"},
-      {400, "Signature invalide", "400 Bad Request"},
-      {409, R"({"error":"double dépense"})", "409 Conflict"},
-      {500, "panne", "500 Internal Server Error"},
-      {503, "occupé", "503 Service Unavailable"},
-      {302, "ailleurs", "302 Found"},
-      {599, "?", "599"},
+      {404, "", "404 Not Found", "HTTP 404"},  // an empty body says the status instead of nothing
+      {500, "", "500 Internal Server Error", "HTTP 500"},
+      {400, "Signature invalide", "400 Bad Request", "Signature invalide"},
+      {409, R"({"error":"double dépense"})", "409 Conflict", R"({"error":"double dépense"})"},
+      {500, "panne", "500 Internal Server Error", "panne"},
+      {503, "occupé", "503 Service Unavailable", "occupé"},
+      {302, "ailleurs", "302 Found", "ailleurs"},
+      {599, "?", "599", "?"},
+      {400, " ", "400 Bad Request", " "},
   };
   relay_entry(remote.seed_data_text(), remote.relay_public_key_hex());
   for (const auto& c : cases) {
@@ -249,7 +252,7 @@ TEST_F(NodeRequestTest, RejectionsGiveTheBodyAndAConsoleLine) {
       const auto got = relayed ? node_request("POST", "/send_tx", std::string_view("{}")) : node_request("GET", "/send_tx");
       const std::string console = ::testing::internal::GetCapturedStdout();
       ASSERT_FALSE(got) << c.status;
-      EXPECT_EQ(got.error(), kRejected + c.body);
+      EXPECT_EQ(got.error(), kRejected + c.shown);
       EXPECT_EQ(console, "⚠️ [RESEAU] Le nœud seed.orba a rejeté la requête (HTTP " + c.status_text + ") : " + c.body +
                              "\n");
     }
@@ -297,7 +300,7 @@ TEST_F(NodeRequestTest, BodyCutShortCountsAsTheEmptyText) {
     std::string text;  // the result, or the error
   } cases[] = {
       {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"blocks\":", true, ""},
-      {"HTTP/1.1 404 Not Found\r\nContent-Length: 50\r\n\r\nabsent", false, kRejected},
+      {"HTTP/1.1 404 Not Found\r\nContent-Length: 50\r\n\r\nabsent", false, kRejected + "HTTP 404"},
       {"HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n{\"a\":1}", true, "{\"a\":1}"},
   };
   for (const auto& c : cases) {

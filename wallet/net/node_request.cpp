@@ -7,6 +7,7 @@
 #include "wallet/net/console_line.h"
 #include "wallet/net/http_client.h"
 #include "wallet/net/onion.h"
+#include "wallet/net/refusal_text.h"
 #include "wallet/net/ons_directory.h"
 #include "wallet/net/relay_route.h"
 #include "wallet/status/status_text.h"
@@ -80,7 +81,7 @@ Result<std::string> node_exchange(std::string_view method, std::string_view path
 
     print_console_line("⚠️ [RESEAU] Le nœud " + std::string(candidate) + " a rejeté la requête (HTTP " +
                        http_status_text(response->status) + ") : " + console_excerpt(text));
-    return fail("❌ Rejeté par le Nœud : " + text);
+    return fail(refusal_text("❌ Rejeté par le Nœud : ", text, response->status));
   }
   return fail(std::string(kRoutingError));
 }

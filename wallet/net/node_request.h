@@ -20,8 +20,8 @@ inline constexpr std::string_view kRoutingError =
 
 // method: "GET", "POST" or "DELETE" (any other text is sent as a GET); path
 // begins with "/" and may carry a query. The body text of a 2xx answer, or
-// "❌ Rejeté par le Nœud : {}" with the answer's body, the routing error, or
-// the onion layer's own error.
+// "❌ Rejeté par le Nœud : {}" with the answer's body ("HTTP {status}" when
+// it is empty), the routing error, or the onion layer's own error.
 Result<std::string> node_request(std::string_view method, std::string_view path,
                                  std::optional<std::string_view> body = std::nullopt);
 
