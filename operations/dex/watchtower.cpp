@@ -167,8 +167,10 @@ void Pass::settle_as_buyer(const SwapContract& swap, const HtlcHash& hash) {
   print_console_line(texts::kSecretFoundLine);
   send(sender_, UiMessage::Success{std::string(texts::kClaimStarted)});
   Transaction claim = htlc_claim_transaction(swap, secret->second.view());
+  json::Writer claim_text(json::kHoldsSecrets);
+  claim.to_json(claim_text);
   SecretString body;
-  body.mutable_str() = claim.to_json();
+  body.mutable_str() = std::move(claim_text).finish();
   if (auto* kind = std::get_if<HTLCClaim>(&claim.tx_type)) secure_wipe(kind->secret.data(), kind->secret.size());
   const auto answer = call_node(node_endpoints::htlc_claim(), body.view());
   if (answer) {
