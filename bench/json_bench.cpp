@@ -175,19 +175,41 @@ void BM_ValueToSortedText(benchmark::State& state) {
 }
 BENCHMARK(BM_ValueToSortedText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Into a writer that starts empty, as every record writer does.
+// Into a writer that starts empty, as every record writer does. Each
+// iteration also copies the text into fresh memory, the floor of any writer
+// whose text lands in new pages: time_over_fresh_copy is the writer's time
+// per byte over the copy's.
 void BM_ValueToSortedTextFreshBuffer(benchmark::State& state) {
   const std::string& text = chain_text();
   auto value = orbanite::json::parse(text);
   std::size_t written = 0;
+  std::chrono::steady_clock::duration writing{};
+  std::chrono::steady_clock::duration copying{};
   for (auto _ : state) {
-    orbanite::json::Writer out;
-    orbanite::json::write_value(out, *value);
-    std::string written_text = std::move(out).finish();
-    written = written_text.size();
-    benchmark::DoNotOptimize(written_text.data());
+    const auto start = std::chrono::steady_clock::now();
+    {
+      orbanite::json::Writer out;
+      orbanite::json::write_value(out, *value);
+      std::string written_text = std::move(out).finish();
+      written = written_text.size();
+      benchmark::DoNotOptimize(written_text.data());
+    }
+    const auto middle = std::chrono::steady_clock::now();
+    {
+      std::string copy(text);
+      benchmark::DoNotOptimize(copy.data());
+    }
+    const auto end = std::chrono::steady_clock::now();
+    writing += middle - start;
+    copying += end - middle;
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written));
+  const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(written);
+  const double copied = static_cast<double>(state.iterations()) * static_cast<double>(text.size());
+  const double writing_s = std::chrono::duration<double>(writing).count();
+  const double copying_s = std::chrono::duration<double>(copying).count();
+  state.counters["writer_GB_per_s"] = bytes / 1e9 / writing_s;
+  state.counters["fresh_copy_GB_per_s"] = copied / 1e9 / copying_s;
+  state.counters["time_over_fresh_copy"] = (writing_s / bytes) / (copying_s / copied);
 }
 BENCHMARK(BM_ValueToSortedTextFreshBuffer)->Unit(benchmark::kMillisecond)->Iterations(5);
 

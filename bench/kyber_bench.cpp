@@ -64,7 +64,7 @@ void BM_BalanceThreeOutputs(benchmark::State& state) {
 }
 BENCHMARK(BM_BalanceThreeOutputs)->Unit(benchmark::kMicrosecond);
 
-// Time-stamp counter ticks, the unit the reference figures are given in.
+// Time-stamp counter ticks.
 std::uint64_t ticks() {
 #if defined(__x86_64__) || defined(__i386__)
   _mm_lfence();
@@ -73,11 +73,6 @@ std::uint64_t ticks() {
   return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 #endif
 }
-
-// The reference's own speed test on this machine kind (AMD EPYC, 2.6 GHz
-// counter): its AVX2 code's decapsulation and CPA decryption.
-constexpr double kReferenceAvx2Decapsulation = 40066;
-constexpr double kReferenceAvx2CpaDecryption = 1196;
 
 struct TimedOperation {
   std::string name;
@@ -124,20 +119,38 @@ bool have_avx2(benchmark::State& state) {
 
 // One operation through both paths: ticks of each and avx2 / portable. A
 // kernel of a few hundred ticks runs `repeat` times a sample, which the
-// counter's granularity would otherwise blur.
-void compare_paths(benchmark::State& state, const std::function<void(kyber::Backend)>& operation, int repeat = 1) {
+// counter's granularity would otherwise blur. With `against_keccak`, one
+// one-lane Keccak-f[1600] permutation (sixteen a sample) is timed in the same
+// loop, and each path is also given in those permutations: a figure that
+// compares across machines and loads, as the ticks do not.
+void compare_paths(benchmark::State& state, const std::function<void(kyber::Backend)>& operation, int repeat = 1,
+                   bool against_keccak = false) {
   if (!have_avx2(state)) return;
   auto run = [&](kyber::Backend backend) {
     for (int i = 0; i < repeat; ++i) operation(backend);
   };
-  auto medians = interleaved(state, {{"portable", [&] { run(kyber::Backend::kPortable); }, repeat},
-                                     {"avx2", [&] { run(kyber::Backend::kAvx2); }, repeat}});
+  std::uint64_t lanes[25] = {1};
+  std::vector<TimedOperation> operations = {{"portable", [&] { run(kyber::Backend::kPortable); }, repeat},
+                                            {"avx2", [&] { run(kyber::Backend::kAvx2); }, repeat}};
+  if (against_keccak) {
+    operations.push_back({"keccak_f1600", [&] {
+                            for (int i = 0; i < 16; ++i) keccak::keccak_f1600(lanes);
+                            benchmark::DoNotOptimize(lanes);
+                          },
+                          16});
+  }
+  auto medians = interleaved(state, operations);
   state.counters["avx2/portable"] = medians[1] / medians[0];
+  if (against_keccak) {
+    state.counters["portable_in_permutations"] = medians[0] / medians[2];
+    state.counters["avx2_in_permutations"] = medians[1] / medians[2];
+  }
 }
 
 void BM_KyberKeypairPaths(benchmark::State& state) {
   const Bytes random(kyber::kKeypairRandomBytes, 0x42);
-  compare_paths(state, [&](kyber::Backend b) { benchmark::DoNotOptimize(kyber::detail::keypair_derand(random, b)); });
+  compare_paths(
+      state, [&](kyber::Backend b) { benchmark::DoNotOptimize(kyber::detail::keypair_derand(random, b)); }, 1, true);
 }
 BENCHMARK(BM_KyberKeypairPaths);
 
@@ -145,15 +158,14 @@ void BM_KyberEncapsulatePaths(benchmark::State& state) {
   const Bytes random(32, 0x17);
   compare_paths(state, [&](kyber::Backend b) {
     benchmark::DoNotOptimize(kyber::detail::encapsulate_derand(bench_pair().public_key, random, b));
-  });
+  }, 1, true);
 }
 BENCHMARK(BM_KyberEncapsulatePaths);
 
 void BM_KyberDecapsulatePaths(benchmark::State& state) {
   compare_paths(state, [&](kyber::Backend b) {
     benchmark::DoNotOptimize(kyber::detail::decapsulate(bench_pair().secret_key, bench_capsule(), b));
-  });
-  if (state.counters.count("avx2")) state.counters["avx2/reference"] = state.counters["avx2"] / kReferenceAvx2Decapsulation;
+  }, 1, true);
 }
 BENCHMARK(BM_KyberDecapsulatePaths);
 
@@ -162,8 +174,7 @@ void BM_KyberCpaDecryptPaths(benchmark::State& state) {
   compare_paths(state, [&](kyber::Backend b) {
     kyber::cpa_decrypt(message, bench_capsule().data(), bench_pair().secret_key.data(), b);
     benchmark::DoNotOptimize(message);
-  });
-  if (state.counters.count("avx2")) state.counters["avx2/reference"] = state.counters["avx2"] / kReferenceAvx2CpaDecryption;
+  }, 1, true);
 }
 BENCHMARK(BM_KyberCpaDecryptPaths);
 
@@ -202,7 +213,6 @@ void BM_KyberCandidateAgainstDecapsulation(benchmark::State& state) {
         4}});
   state.counters["candidate/decapsulate"] = medians[1] / medians[0];
   state.counters["candidate_x4/decapsulate"] = medians[2] / medians[0];
-  state.counters["decapsulate/reference"] = medians[0] / kReferenceAvx2Decapsulation;
 }
 BENCHMARK(BM_KyberCandidateAgainstDecapsulation);
 

@@ -39,6 +39,7 @@
 #include "primitives/common/encoding.h"
 #include "primitives/json/reader.h"
 #include "primitives/json/writer.h"
+#include "primitives/kyber/kem.h"
 #include "primitives/ring/ring.h"
 #include "tests/support/fake_remote.h"
 #include "tests/support/output_sealer.h"
@@ -347,6 +348,47 @@ void BM_OpenForeignOutput(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(open_sealed_output(output.kyber_capsule, output.aes_vault, secret));
 }
 BENCHMARK(BM_OpenForeignOutput);
+
+// Trial opens of outputs that are not the wallet's, side by side in one run:
+// one at a time, and four at once through the scans' batch, each against a
+// full decapsulation measured in the same loop.
+void BM_TrialOpenOneAndFour(benchmark::State& state) {
+  const Bytes other = testing::wallet_public_key(testing::sealer_wallet_keys(43));
+  std::vector<TransactionOutput> outputs;
+  for (std::uint64_t amount = 1; amount <= 4; ++amount) outputs.push_back(testing::value_output(other, "pq_orba_", amount));
+  std::vector<OutputView> views;
+  for (const TransactionOutput& o : outputs) views.push_back(OutputView{o.stealth_address, o.kyber_capsule, o.aes_vault});
+  const std::vector<const OutputView*> group = {&views[0], &views[1], &views[2], &views[3]};
+  const Bytes capsule = *hex_decode(outputs[0].kyber_capsule);
+  const SecretBytes secret = std::move(*hex_decode_secret(testing::sealer_wallet_keys(42).kyber_secret_hex));
+  std::vector<std::optional<std::string>> results(group.size());
+  constexpr int kRounds = 64;
+  Clock::duration one{}, four{}, decapsulation{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (int r = 0; r < kRounds; ++r)
+      benchmark::DoNotOptimize(open_sealed_output(outputs[r % 4].kyber_capsule, outputs[r % 4].aes_vault, secret));
+    const auto t1 = Clock::now();
+    for (int r = 0; r < kRounds / 4; ++r) {
+      open_sealed_outputs(group, secret, results);
+      benchmark::DoNotOptimize(results.data());
+    }
+    const auto t2 = Clock::now();
+    for (int r = 0; r < kRounds; ++r) benchmark::DoNotOptimize(kyber::decapsulate(secret, capsule));
+    const auto t3 = Clock::now();
+    one += t1 - t0;
+    four += t2 - t1;
+    decapsulation += t3 - t2;
+  }
+  const double opens = static_cast<double>(state.iterations()) * kRounds;
+  const auto per_open_us = [&](Clock::duration d) { return std::chrono::duration<double>(d).count() * 1e6 / opens; };
+  state.counters["one_at_a_time_us"] = per_open_us(one);
+  state.counters["in_fours_us"] = per_open_us(four);
+  state.counters["decapsulation_us"] = per_open_us(decapsulation);
+  state.counters["one_over_decapsulation"] = per_open_us(one) / per_open_us(decapsulation);
+  state.counters["fours_over_decapsulation"] = per_open_us(four) / per_open_us(decapsulation);
+}
+BENCHMARK(BM_TrialOpenOneAndFour);
 
 // One node request on the loopback fake: the floor under every refresh.
 void BM_LoopbackNodeRequest(benchmark::State& state) {

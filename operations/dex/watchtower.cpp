@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "operations/common/node_endpoints.h"
 #include "operations/pipeline/marker_address.h"
@@ -167,8 +168,10 @@ void Pass::settle_as_buyer(const SwapContract& swap, const HtlcHash& hash) {
   print_console_line(texts::kSecretFoundLine);
   send(sender_, UiMessage::Success{std::string(texts::kClaimStarted)});
   Transaction claim = htlc_claim_transaction(swap, secret->second.view());
+  json::Writer claim_text(json::kHoldsSecrets);
+  claim.to_json(claim_text);
   SecretString body;
-  body.mutable_str() = claim.to_json();
+  body.mutable_str() = std::move(claim_text).finish();
   if (auto* kind = std::get_if<HTLCClaim>(&claim.tx_type)) secure_wipe(kind->secret.data(), kind->secret.size());
   const auto answer = call_node(node_endpoints::htlc_claim(), body.view());
   if (answer) {
@@ -298,9 +301,13 @@ std::uint64_t flames_locked_to_wallet(const ChainView& view, std::string_view ht
   view.for_each([&](const BlockEntry& entry) {
     if (htlc_lock_hash(entry) != htlc_hash) return;
     std::uint64_t sum = 0;
-    for (const OutputView& output : entry.outputs()) {
-      if (!output.stealth_address.starts_with(kHtlcPrefix)) continue;
-      auto payload = open_sealed_output(output.kyber_capsule, output.aes_vault, secret_key);
+    std::vector<const OutputView*> locked;
+    for (const OutputView& output : entry.outputs())
+      if (output.stealth_address.starts_with(kHtlcPrefix)) locked.push_back(&output);
+    // Opened together, so that several outputs share the batched KEM test.
+    std::vector<std::optional<std::string>> payloads(locked.size());
+    open_sealed_outputs(locked, secret_key, payloads);
+    for (std::optional<std::string>& payload : payloads) {
       if (!payload) continue;
       const auto amount = payload_amount(*payload);
       secure_wipe(payload->data(), payload->size());

@@ -24,4 +24,14 @@ std::string base64url_encode(ByteView bytes);
 // group of one character are refused; trailing bits of the last group must be zero.
 std::optional<Bytes> base64url_decode(std::string_view text);
 
+// The hex decoder's paths, which hex_decode picks from at run time (the
+// fastest the processor has); apart only so that tests can hold them against
+// each other.
+namespace hex_detail {
+enum class HexPath { kPortable, kSsse3, kAvx2 };
+bool hex_path_available(HexPath path);
+// hex_decode through `path`, which must be available.
+std::optional<Bytes> hex_decode_with(std::string_view text, HexPath path);
+}  // namespace hex_detail
+
 }  // namespace orbanite

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -15,63 +13,67 @@
 
 namespace orbanite::json {
 
-Writer::Writer(std::string&& reuse) : buffer_(std::move(reuse)) {
-  std::size_t used = buffer_.size();
-  buffer_.resize(buffer_.capacity());
-  begin_ = buffer_.data();
-  cursor_ = begin_ + used;
-  limit_ = begin_ + buffer_.size();
-  need_comma_ = false;
+namespace {
+
+// How far the filled part of the text runs ahead of the writes: small enough
+// to stay in cache until the bytes are written over it.
+constexpr std::size_t kFillStep = 16 * 1024;
+
+}  // namespace
+
+Writer::Writer(std::string&& reuse) : text_(std::move(reuse)) { point_into_text(text_.size()); }
+
+Writer::Writer(HoldsSecrets, std::size_t expected_size) : secrets_(true) {
+  if (expected_size > text_.capacity()) text_.reserve(expected_size);
+  point_into_text(0);
 }
 
 Writer::~Writer() {
-  if (owned_ != nullptr) {
-    secure_wipe(owned_, size());
-    std::free(owned_);
+  if (secrets_) secure_wipe(text_.data(), text_.size());
+}
+
+void Writer::point_into_text(std::size_t used) {
+  begin_ = text_.data();
+  cursor_ = begin_ + used;
+  limit_ = begin_ + text_.size();
+}
+
+// Moves the written bytes into a block of at least `capacity`; a secret
+// writer wipes the block it leaves.
+void Writer::move_to_block(std::size_t capacity) {
+  const std::size_t used = size();
+  if (secrets_) {
+    std::string moved;
+    moved.reserve(capacity);
+    moved.assign(begin_, used);
+    secure_wipe(text_.data(), text_.size());
+    text_.swap(moved);
+  } else {
+    text_.resize(used);
+    text_.reserve(capacity);
   }
+  point_into_text(used);
 }
 
 void Writer::grow(std::size_t count) {
   const std::size_t used = size();
-  const std::size_t capacity = static_cast<std::size_t>(limit_ - begin_);
-  const std::size_t wanted = std::max<std::size_t>({used + count, capacity * 2, 256});
-  if (!buffer_.empty()) {  // a reused text is sized to its capacity, 15 at the least
-    // A reused text grows as a text, doubling, so that the next writer it is
-    // handed to starts with room to spare.
-    buffer_.resize(wanted);
-    buffer_.resize(buffer_.capacity());
-    begin_ = buffer_.data();
-    cursor_ = begin_ + used;
-    limit_ = begin_ + buffer_.size();
-    return;
-  }
-  char* grown = nullptr;
-  if (owned_ != nullptr) {
-    grown = static_cast<char*>(std::realloc(owned_, wanted));
-    if (grown == nullptr) throw std::bad_alloc();
-  } else {
-    grown = static_cast<char*>(std::malloc(wanted));
-    if (grown == nullptr) throw std::bad_alloc();
-  }
-  owned_ = grown;
-  begin_ = grown;
-  cursor_ = begin_ + used;
-  limit_ = begin_ + wanted;
+  const std::size_t needed = used + count;
+  if (needed > text_.capacity()) move_to_block(std::max<std::size_t>({needed, 2 * text_.capacity(), 256}));
+  text_.resize(std::min(text_.capacity(), std::max(needed, used + kFillStep)));
+  point_into_text(used);
+}
+
+void Writer::reserve(std::size_t count) {
+  if (size() + count > text_.capacity()) move_to_block(size() + count);
 }
 
 std::string Writer::finish() && {
-  std::string text;
-  if (owned_ != nullptr) {
-    // One copy into the text handed out; the raw memory may have held
-    // secrets, so it is wiped before it goes back to the allocator.
-    text.assign(begin_, size());
-    secure_wipe(owned_, size());
-    std::free(owned_);
-    owned_ = nullptr;
-  } else {
-    buffer_.resize(size());
-    text = std::move(buffer_);
-  }
+  text_.resize(size());
+  std::string text = std::move(text_);
+  // A short text is copied out of the string's own storage, which stays in
+  // this object.
+  if (secrets_) secure_wipe(text_);
+  text_ = std::string();
   begin_ = cursor_ = limit_ = nullptr;
   need_comma_ = false;
   return text;
@@ -339,6 +341,61 @@ inline void write_scalar(Writer& out, const Value& value) {
   }
 }
 
+// Decimal digits of a number, 1 to 20.
+inline std::size_t decimal_digits(std::uint64_t number) {
+  std::size_t digits = 1;
+  for (std::uint64_t bound = 10; digits < 20 && number >= bound; bound *= 10) ++digits;
+  return digits;
+}
+
+// The written length of a scalar with its separator; strings without their
+// escapes, which the writer makes room for as it meets them.
+inline std::size_t scalar_text_size(const Value& value) {
+  switch (value.kind()) {
+    case Kind::Unsigned:
+      return 1 + decimal_digits(value.unsigned_number());
+    case Kind::String:
+      return 3 + value.text().size();
+    case Kind::Signed:
+      return 21;
+    case Kind::Double:
+      return 33;
+    default:
+      return 6;
+  }
+}
+
+// About the compact text's length, so that a large value is written into one
+// block rather than copied at each doubling.
+std::size_t estimated_text_size(const Value& root) {
+  std::size_t total = 0;
+  std::vector<const Value*> pending{&root};
+  while (!pending.empty()) {
+    const Value* container = pending.back();
+    pending.pop_back();
+    total += 3;
+    if (container->is_array()) {
+      for (const Value& element : container->elements()) {
+        if (element.kind() >= Kind::Array) {
+          pending.push_back(&element);
+        } else {
+          total += scalar_text_size(element);
+        }
+      }
+    } else {
+      for (const Member& member : container->members()) {
+        total += 3 + member.key().size();
+        if (member.value.kind() >= Kind::Array) {
+          pending.push_back(&member.value);
+        } else {
+          total += scalar_text_size(member.value);
+        }
+      }
+    }
+  }
+  return total;
+}
+
 }  // namespace
 
 void write_value(Writer& out, const Value& root) {
@@ -346,6 +403,7 @@ void write_value(Writer& out, const Value& root) {
     write_scalar(out, root);
     return;
   }
+  out.reserve(estimated_text_size(root));
   std::vector<Frame> stack;
   auto open = [&](const Value& container) {
     if (container.is_array()) {

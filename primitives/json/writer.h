@@ -8,6 +8,11 @@
 //   out.key("public_key"); out.string(public_key);
 //   out.end_object();
 //   std::string text = std::move(out).finish();
+//
+// A writer whose text may hold secrets (keys, phrases, swap secrets) says so
+// when it is made, json::Writer out(json::kHoldsSecrets): it then wipes every
+// block it outgrows and, unless it was handed out, its text when it ends.
+// Other writers wipe nothing.
 #pragma once
 
 #include <cstddef>
@@ -21,12 +26,21 @@
 
 namespace orbanite::json {
 
+// Marks a writer whose text may hold secrets.
+struct HoldsSecrets {
+  explicit HoldsSecrets() = default;
+};
+inline constexpr HoldsSecrets kHoldsSecrets{};
+
 class Writer {
  public:
   Writer() = default;
   // Writes after the content of `reuse`, keeping its allocation while the
   // text fits in it.
   explicit Writer(std::string&& reuse);
+  // A writer for secrets, with room for `expected_size` bytes made at once so
+  // that the usual texts are never copied on the way.
+  explicit Writer(HoldsSecrets, std::size_t expected_size = 0);
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
   ~Writer();
@@ -59,7 +73,10 @@ class Writer {
 
   // Length written so far.
   std::size_t size() const { return static_cast<std::size_t>(cursor_ - begin_); }
-  // The finished text; the writer is empty afterwards.
+  // Room for `count` more bytes without another allocation.
+  void reserve(std::size_t count);
+  // The finished text; the writer is empty afterwards. A secret writer's text
+  // holds the secrets: the caller keeps it where it is wiped.
   std::string finish() &&;
 
  private:
@@ -90,14 +107,16 @@ class Writer {
     if (static_cast<std::size_t>(limit_ - cursor_) < count) grow(count);
   }
   void grow(std::size_t count);
+  void move_to_block(std::size_t capacity);
+  void point_into_text(std::size_t used);
   void escaped_string_body(const char* text, std::size_t size);
 
-  // The text lives in buffer_ (a reused text, sized to its whole capacity so
-  // that bytes are stored through a plain pointer) until it outgrows it, and
-  // from then on in owned_: raw memory that grows without being filled first
-  // and, once large, is moved by the system rather than copied.
-  std::string buffer_;
-  char* owned_ = nullptr;
+  // The text is written straight into text_, the string handed out. Bytes are
+  // stored through a plain pointer up to text_'s size, which runs ahead of
+  // the written length in steps within its capacity: the filling a string
+  // asks for then lands just before the bytes that overwrite it.
+  std::string text_;
+  bool secrets_ = false;
   char* begin_ = nullptr;
   char* cursor_ = nullptr;
   char* limit_ = nullptr;

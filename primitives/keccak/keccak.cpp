@@ -33,7 +33,11 @@ inline std::uint64_t rotl(std::uint64_t v, int n) { return std::rotl(v, n); }
 
 }  // namespace
 
-void keccak_f1600(std::uint64_t state[25]) {
+namespace {
+
+// The rounds, compiled twice below: for any x86-64 and with BMI1/BMI2, whose
+// and-not and flag-free rotations take a fifth off each permutation.
+__attribute__((always_inline)) inline void permute(std::uint64_t state[25]) {
   std::uint64_t a0 = state[0]; std::uint64_t a1 = state[1]; std::uint64_t a2 = state[2]; std::uint64_t a3 = state[3]; std::uint64_t a4 = state[4]; std::uint64_t a5 = state[5]; std::uint64_t a6 = state[6]; std::uint64_t a7 = state[7]; std::uint64_t a8 = state[8]; std::uint64_t a9 = state[9]; std::uint64_t a10 = state[10]; std::uint64_t a11 = state[11]; std::uint64_t a12 = state[12]; std::uint64_t a13 = state[13]; std::uint64_t a14 = state[14]; std::uint64_t a15 = state[15]; std::uint64_t a16 = state[16]; std::uint64_t a17 = state[17]; std::uint64_t a18 = state[18]; std::uint64_t a19 = state[19]; std::uint64_t a20 = state[20]; std::uint64_t a21 = state[21]; std::uint64_t a22 = state[22]; std::uint64_t a23 = state[23]; std::uint64_t a24 = state[24];
   for (int round = 0; round < 24; ++round) {
     const std::uint64_t c0 = a0 ^ a5 ^ a10 ^ a15 ^ a20;
@@ -100,6 +104,28 @@ void keccak_f1600(std::uint64_t state[25]) {
     a0 ^= kRoundConstants[round];
   }
   state[0] = a0; state[1] = a1; state[2] = a2; state[3] = a3; state[4] = a4; state[5] = a5; state[6] = a6; state[7] = a7; state[8] = a8; state[9] = a9; state[10] = a10; state[11] = a11; state[12] = a12; state[13] = a13; state[14] = a14; state[15] = a15; state[16] = a16; state[17] = a17; state[18] = a18; state[19] = a19; state[20] = a20; state[21] = a21; state[22] = a22; state[23] = a23; state[24] = a24;
+}
+
+void permute_portable(std::uint64_t state[25]) { permute(state); }
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("bmi,bmi2"))) void permute_bmi(std::uint64_t state[25]) { permute(state); }
+
+using Permutation = void (*)(std::uint64_t*);
+Permutation chosen_permutation() {
+  return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") ? permute_bmi : permute_portable;
+}
+#endif
+
+}  // namespace
+
+void keccak_f1600(std::uint64_t state[25]) {
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+  static const Permutation permutation = chosen_permutation();
+  permutation(state);
+#else
+  permute_portable(state);
+#endif
 }
 
 Sponge::Sponge(std::size_t rate, std::uint8_t domain) : rate_(rate), domain_(domain) {

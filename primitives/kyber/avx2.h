@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "primitives/common/bytes.h"
 
@@ -39,6 +40,7 @@ void polyvec_inner_product(Poly& r, const PolyVec& a, const PolyVec& b);
 
 // 12-bit codec of NTT-domain polynomials: bytes in the portable order,
 // coefficients in the transposed one. Decoded values stay below 2^12.
+void poly_to_bytes_ntt(std::uint8_t out[kPolyBytes], const Poly& p);
 void polyvec_to_bytes_ntt(std::uint8_t out[kPolyVecBytes], const PolyVec& v);
 void polyvec_from_bytes_ntt(PolyVec& v, const std::uint8_t in[kPolyVecBytes]);
 // Compression (natural order, coefficients in (-q, q)).
@@ -69,11 +71,24 @@ void generate_matrix_and_hash(std::array<PolyVec, kK>& a, const std::uint8_t rho
 void generate_matrix_and_noise(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymBytes], bool transposed,
                                Poly* const polys[], int count, const std::uint8_t seed[kSymBytes],
                                std::uint8_t first_nonce);
+// Key generation's draws in nine four-way permutations: the matrix (not
+// transposed), s and e from SHAKE-256(sigma || 0 to 5) into noise[0 to 5],
+// and in the three lane-0 permutations left free the public key's first
+// three SHA3-256 blocks: `first_rows` is called once rows 0 and 1 and the
+// noise are drawn, and writes the key's first 408 bytes at least. The hash
+// state is left for finish_public_key_hash, once the whole key is written.
+void generate_key_generation_samples(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymBytes],
+                                     Poly* const noise[2 * kK], const std::uint8_t sigma[kSymBytes],
+                                     const std::function<void()>& first_rows,
+                                     const std::uint8_t public_key[kCpaPublicKeyBytes], std::uint64_t hash_state[25]);
+void finish_public_key_hash(std::uint64_t hash_state[25], const std::uint8_t public_key[kCpaPublicKeyBytes],
+                            std::uint8_t hash[kSymBytes]);
 // polys[i] from SHAKE-256(seed || first_nonce + i), four at a time.
 void sample_noise(Poly* const polys[], int count, const std::uint8_t seed[kSymBytes], std::uint8_t first_nonce);
 
+// Also SHA3-256 of pk into key_hash.
 void cpa_keypair(std::uint8_t pk[kCpaPublicKeyBytes], std::uint8_t sk[kCpaSecretKeyBytes],
-                 const std::uint8_t d[kSymBytes]);
+                 const std::uint8_t d[kSymBytes], std::uint8_t key_hash[kSymBytes]);
 void cpa_encrypt(std::uint8_t ct[kCpaCiphertextBytes], const std::uint8_t message[kSymBytes],
                  const std::uint8_t pk[kCpaPublicKeyBytes], const std::uint8_t coins[kSymBytes]);
 // The same with the transposed matrix of pk's seed already generated.

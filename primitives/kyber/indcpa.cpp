@@ -12,9 +12,9 @@
 namespace orbanite::kyber {
 
 void cpa_keypair(std::uint8_t pk[kCpaPublicKeyBytes], std::uint8_t sk[kCpaSecretKeyBytes],
-                 const std::uint8_t d[kSymBytes], Backend backend) {
+                 const std::uint8_t d[kSymBytes], std::uint8_t key_hash[kSymBytes], Backend backend) {
 #if ORBANITE_KYBER_AVX2
-  if (backend == Backend::kAvx2) return avx2::cpa_keypair(pk, sk, d);
+  if (backend == Backend::kAvx2) return avx2::cpa_keypair(pk, sk, d, key_hash);
 #endif
   // Round 3 hashes d alone (ML-KEM appends k).
   auto seeds = keccak::sha3_512(ByteView(d, kSymBytes));
@@ -36,6 +36,8 @@ void cpa_keypair(std::uint8_t pk[kCpaPublicKeyBytes], std::uint8_t sk[kCpaSecret
   }
   polyvec_to_bytes(pk, t);
   std::memcpy(pk + kPolyVecBytes, rho, kSymBytes);
+  const auto hash = keccak::sha3_256(ByteView(pk, kCpaPublicKeyBytes));
+  std::memcpy(key_hash, hash.data(), kSymBytes);
   polyvec_to_bytes(sk, s);
   secure_wipe(s.data(), sizeof s);
   secure_wipe(e.data(), sizeof e);

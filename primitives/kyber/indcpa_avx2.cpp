@@ -12,31 +12,45 @@
 namespace orbanite::kyber::avx2 {
 
 void cpa_keypair(std::uint8_t pk[kCpaPublicKeyBytes], std::uint8_t sk[kCpaSecretKeyBytes],
-                 const std::uint8_t d[kSymBytes]) {
+                 const std::uint8_t d[kSymBytes], std::uint8_t key_hash[kSymBytes]) {
   auto seeds = keccak::sha3_512(ByteView(d, kSymBytes));
   const std::uint8_t* rho = seeds.data();
   const std::uint8_t* sigma = seeds.data() + kSymBytes;
 
-  std::array<PolyVec, kK> a;
-  PolyVec s, e, t;
-  Poly* const noise[2 * kK] = {&s[0], &s[1], &s[2], &e[0], &e[1], &e[2]};
-  avx2::generate_matrix_and_noise(a, rho, false, noise, 2 * kK, sigma, 0);
-  for (int i = 0; i < kK; ++i) {
-    avx2::ntt(s[i]);
-    avx2::poly_reduce(s[i]);  // encoded below
-    avx2::ntt(e[i]);
-  }
-  for (int i = 0; i < kK; ++i) {
-    avx2::polyvec_inner_product(t[i], a[i], s);
-    avx2::poly_to_montgomery(t[i]);
-    avx2::poly_add(t[i], e[i]);
-    avx2::poly_reduce(t[i]);
-  }
-  avx2::polyvec_to_bytes_ntt(pk, t);
+  struct Parts {
+    std::array<PolyVec, kK> a;
+    PolyVec s, e, t;
+    std::uint8_t* pk;
+    // t_i = A_i s + e_i, encoded into the public key.
+    void public_row(int i) {
+      avx2::polyvec_inner_product(t[i], a[i], s);
+      avx2::poly_to_montgomery(t[i]);
+      avx2::poly_add(t[i], e[i]);
+      avx2::poly_reduce(t[i]);
+      avx2::poly_to_bytes_ntt(pk + kPolyBytes * i, t[i]);
+    }
+  } parts;
+  parts.pk = pk;
+  Poly* const noise[2 * kK] = {&parts.s[0], &parts.s[1], &parts.s[2], &parts.e[0], &parts.e[1], &parts.e[2]};
+  // Rows 0 and 1 of the key are made while row 2 of the matrix is drawn, so
+  // that the key's hash begins in the lane the matrix leaves free.
+  const std::function<void()> first_rows = [&parts] {
+    for (int i = 0; i < kK; ++i) {
+      avx2::ntt(parts.s[i]);
+      avx2::poly_reduce(parts.s[i]);  // encoded below
+      avx2::ntt(parts.e[i]);
+    }
+    parts.public_row(0);
+    parts.public_row(1);
+  };
+  std::uint64_t hash_state[25];
+  avx2::generate_key_generation_samples(parts.a, rho, noise, sigma, first_rows, pk, hash_state);
+  parts.public_row(2);
   std::memcpy(pk + kPolyVecBytes, rho, kSymBytes);
-  avx2::polyvec_to_bytes_ntt(sk, s);
-  secure_wipe(s.data(), sizeof s);
-  secure_wipe(e.data(), sizeof e);
+  avx2::finish_public_key_hash(hash_state, pk, key_hash);
+  avx2::polyvec_to_bytes_ntt(sk, parts.s);
+  secure_wipe(parts.s.data(), sizeof parts.s);
+  secure_wipe(parts.e.data(), sizeof parts.e);
   secure_wipe(seeds.data(), seeds.size());
 }
 

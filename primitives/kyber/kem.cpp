@@ -174,10 +174,8 @@ KeyPair keypair_derand(ByteView random64, Backend backend) {
   pair.public_key.resize(kPublicKeyBytes);
   pair.secret_key = SecretBytes(kSecretKeyBytes);
   std::uint8_t* sk = pair.secret_key.data();
-  cpa_keypair(pair.public_key.data(), sk, random64.data(), backend);
+  cpa_keypair(pair.public_key.data(), sk, random64.data(), sk + kSkKeyHashOffset, backend);
   std::memcpy(sk + kSkPublicKeyOffset, pair.public_key.data(), kPublicKeyBytes);
-  auto key_hash = keccak::sha3_256(pair.public_key);
-  std::memcpy(sk + kSkKeyHashOffset, key_hash.data(), kSymBytes);
   std::memcpy(sk + kSkRejectionOffset, random64.data() + kSymBytes, kSymBytes);
   return pair;
 }

@@ -26,22 +26,24 @@ ORBANITE_AVX2_INLINE Vec pack12(Vec v) {
 
 }  // namespace
 
-ORBANITE_TARGET_AVX2 void polyvec_to_bytes_ntt(std::uint8_t out[kPolyVecBytes], const PolyVec& v) {
+ORBANITE_TARGET_AVX2 void poly_to_bytes_ntt(std::uint8_t out[kPolyBytes], const Poly& p) {
   std::uint8_t scratch[kPolyBytes + 16];
-  for (int i = 0; i < kK; ++i) {
-    Vec rows[16];
-    ORBANITE_UNROLL
-    for (int c = 0; c < 16; ++c) rows[c] = load(v[i].coeffs + 16 * c);
-    transpose16(rows);
-    ORBANITE_UNROLL
-    for (int r = 0; r < 16; ++r) {
-      const Vec packed = pack12(to_unsigned(rows[r]));
-      store128(scratch + 24 * r, _mm256_castsi256_si128(packed));
-      store128(scratch + 24 * r + 12, _mm256_extracti128_si256(packed, 1));
-    }
-    std::memcpy(out + kPolyBytes * i, scratch, kPolyBytes);
+  Vec rows[16];
+  ORBANITE_UNROLL
+  for (int c = 0; c < 16; ++c) rows[c] = load(p.coeffs + 16 * c);
+  transpose16(rows);
+  ORBANITE_UNROLL
+  for (int r = 0; r < 16; ++r) {
+    const Vec packed = pack12(to_unsigned(rows[r]));
+    store128(scratch + 24 * r, _mm256_castsi256_si128(packed));
+    store128(scratch + 24 * r + 12, _mm256_extracti128_si256(packed, 1));
   }
+  std::memcpy(out, scratch, kPolyBytes);
   secure_wipe(scratch, sizeof scratch);
+}
+
+void polyvec_to_bytes_ntt(std::uint8_t out[kPolyVecBytes], const PolyVec& v) {
+  for (int i = 0; i < kK; ++i) poly_to_bytes_ntt(out + kPolyBytes * i, v[i]);
 }
 
 ORBANITE_TARGET_AVX2 void polyvec_from_bytes_ntt(PolyVec& v, const std::uint8_t in[kPolyVecBytes]) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 
 #include "primitives/common/bytes.h"
 #include "primitives/keccak/keccak.h"
@@ -207,57 +208,130 @@ class NoiseLane {
   std::uint8_t stream_[kEta * kN / 4];
 };
 
-// The matrix in lanes 1 to 3 (row i in lane i + 1, three entries of three
-// blocks each), and the side lane's work in lane 0: nine permutations.
+// Words 0 to words - 1 of lanes 1 to 3 of a four-way state, each lane's in
+// order at out[lane - 1]: four words a step through a 4 x 4 transpose.
+ORBANITE_TARGET_AVX2 void store_lanes_1_to_3(const std::uint64_t lanes[25][4], std::size_t words,
+                                             std::uint8_t* const out[3]) {
+  std::size_t w = 0;
+  for (; w + 4 <= words; w += 4) {
+    const __m256i r0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[w]));
+    const __m256i r1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[w + 1]));
+    const __m256i r2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[w + 2]));
+    const __m256i r3 = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes[w + 3]));
+    const __m256i low01 = _mm256_unpacklo_epi64(r0, r1), high01 = _mm256_unpackhi_epi64(r0, r1);
+    const __m256i low23 = _mm256_unpacklo_epi64(r2, r3), high23 = _mm256_unpackhi_epi64(r2, r3);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[0] + 8 * w), _mm256_permute2x128_si256(high01, high23, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[1] + 8 * w), _mm256_permute2x128_si256(low01, low23, 0x31));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out[2] + 8 * w), _mm256_permute2x128_si256(high01, high23, 0x31));
+  }
+  for (; w < words; ++w)
+    for (int k = 0; k < 3; ++k) std::memcpy(out[k] + 8 * w, &lanes[w][k + 1], 8);
+}
+
+// The matrix in lanes 1 to 3 (row i drawn in permutations 3i to 3i + 2,
+// column j in lane j + 1, three blocks an entry), and the side lane's work in
+// lane 0: nine permutations. A row is finished (sampled and in the AVX2
+// order) before the side lane's next step, so later steps may use it.
 template <typename SideLane>
 void generate_matrix_with(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymBytes], bool transposed,
                           SideLane& side) {
   constexpr std::size_t kXofRate = keccak::kShake128Rate;
   constexpr int kPermutations = kK * kFirstBlocks;
   alignas(32) std::uint64_t lanes[25][4] = {};
-  // The absorbed block of each entry: rho, the two indices, SHAKE padding.
-  std::uint8_t entry_blocks[kK][kK][kXofRate] = {};
-  for (int i = 0; i < kK; ++i) {
-    for (int j = 0; j < kK; ++j) {
-      std::memcpy(entry_blocks[i][j], rho, kSymBytes);
-      matrix_indices(entry_blocks[i][j] + kSymBytes, i, j, transposed);
-      entry_blocks[i][j][kSymBytes + 2] = 0x1f;
-      entry_blocks[i][j][kXofRate - 1] ^= 0x80;
-    }
-  }
-  std::uint8_t streams[kK][kK][kFirstBlocks * kXofRate];
+  std::uint64_t rho_words[kSymBytes / 8];
+  std::memcpy(rho_words, rho, kSymBytes);
+  std::uint8_t streams[kK][kFirstBlocks * kXofRate];
 
   for (int t = 0; t < kPermutations; ++t) {
     side.before(static_cast<std::size_t>(t), lanes);
-    const int entry = t / kFirstBlocks, block = t % kFirstBlocks;
+    const int row = t / kFirstBlocks, block = t % kFirstBlocks;
     if (block == 0) {
-      for (int row = 0; row < kK; ++row) {
-        for (int w = 0; w < 25; ++w) {
-          std::uint64_t word = 0;
-          if (w < static_cast<int>(kXofRate / 8)) std::memcpy(&word, entry_blocks[row][entry] + 8 * w, 8);
-          lanes[w][row + 1] = word;
-        }
+      // The absorbed block of each entry: rho, the two indices, SHAKE
+      // padding (words in little-endian order).
+      for (int column = 0; column < kK; ++column) {
+        std::uint8_t index_bytes[8] = {};
+        matrix_indices(index_bytes, row, column, transposed);
+        index_bytes[2] = 0x1f;
+        std::uint64_t index_word;
+        std::memcpy(&index_word, index_bytes, 8);
+        for (std::size_t w = 0; w < 25; ++w) lanes[w][column + 1] = w < kSymBytes / 8 ? rho_words[w] : 0;
+        lanes[kSymBytes / 8][column + 1] = index_word;
+        lanes[kXofRate / 8 - 1][column + 1] ^= std::uint64_t{0x80} << 56;
       }
     }
     keccak::keccak_f1600_x4(lanes);
-    for (int row = 0; row < kK; ++row) {
-      std::uint8_t* out = streams[row][entry] + block * kXofRate;
-      for (std::size_t w = 0; w < kXofRate / 8; ++w) std::memcpy(out + 8 * w, &lanes[w][row + 1], 8);
-    }
+    std::uint8_t* const outs[kK] = {streams[0] + block * kXofRate, streams[1] + block * kXofRate,
+                                    streams[2] + block * kXofRate};
+    store_lanes_1_to_3(lanes, kXofRate / 8, outs);
     side.after(static_cast<std::size_t>(t), lanes);
+    if (block == kFirstBlocks - 1) {
+      for (int column = 0; column < kK; ++column) {
+        // The rare entry that needs a fourth block is drawn again on its own
+        // (the same stream, so the same coefficients).
+        if (reject_uniform(a[row][column].coeffs, kN, streams[column], sizeof streams[column]) < kN) {
+          sample_uniform(a[row][column], rho, row, column, transposed);
+        }
+        transpose(a[row][column]);
+      }
+    }
   }
   secure_wipe(lanes, sizeof lanes);  // lane 0 may hold noise
-  for (int i = 0; i < kK; ++i) {
-    for (int j = 0; j < kK; ++j) {
-      // The rare entry that needs a fourth block is drawn again on its own
-      // (the same stream, so the same coefficients).
-      if (reject_uniform(a[i][j].coeffs, kN, streams[i][j], sizeof streams[i][j]) < kN) {
-        sample_uniform(a[i][j], rho, i, j, transposed);
-      }
-      transpose(a[i][j]);
-    }
+}
+
+// SHA3-256 blocks of a message (public data), one lane: block `index` XORed
+// into lane `lane` of a four-way state, or into a one-way state.
+void absorb_sha3_256_block(ByteView message, std::size_t index, std::uint64_t* words, std::size_t stride) {
+  const std::size_t full_blocks = message.size() / keccak::kSha3_256Rate;
+  std::uint8_t block[keccak::kSha3_256Rate] = {};
+  const std::uint8_t* source = message.data() + index * keccak::kSha3_256Rate;
+  if (index < full_blocks) {
+    std::memcpy(block, source, keccak::kSha3_256Rate);
+  } else {
+    const std::size_t rest = message.size() - full_blocks * keccak::kSha3_256Rate;
+    if (rest > 0) std::memcpy(block, source, rest);
+    block[rest] ^= 0x06;
+    block[keccak::kSha3_256Rate - 1] ^= 0x80;
+  }
+  for (std::size_t w = 0; w < keccak::kSha3_256Rate / 8; ++w) {
+    std::uint64_t word;
+    std::memcpy(&word, block + 8 * w, 8);
+    words[w * stride] ^= word;
   }
 }
+
+// Key generation's lane 0: the six noise polynomials in permutations 0 to 5,
+// then, once rows 0 and 1 are finished and `first_rows` has written the
+// public key's first 408 bytes, its first three SHA3-256 blocks.
+class KeyGenerationLane {
+ public:
+  KeyGenerationLane(Poly* const noise[2 * kK], const std::uint8_t sigma[kSymBytes], const std::function<void()>& first_rows,
+                    const std::uint8_t public_key[kCpaPublicKeyBytes], std::uint64_t hash_state[25])
+      : noise_(noise, 2 * kK, sigma, 0), first_rows_(first_rows), public_key_(public_key), hash_state_(hash_state) {}
+
+  void before(std::size_t t, std::uint64_t lanes[25][4]) {
+    if (t < kHashStart) {
+      noise_.before(t, lanes);
+      return;
+    }
+    if (t == kHashStart) {
+      first_rows_();
+      for (std::size_t w = 0; w < 25; ++w) lanes[w][0] = 0;
+    }
+    absorb_sha3_256_block(ByteView(public_key_, kCpaPublicKeyBytes), t - kHashStart, &lanes[0][0], 4);
+  }
+  void after(std::size_t t, const std::uint64_t lanes[25][4]) {
+    if (t < kHashStart) noise_.after(t, lanes);
+    if (t == kK * kFirstBlocks - 1)
+      for (std::size_t w = 0; w < 25; ++w) hash_state_[w] = lanes[w][0];
+  }
+
+ private:
+  static constexpr std::size_t kHashStart = 2 * kK;
+  NoiseLane noise_;
+  const std::function<void()>& first_rows_;
+  const std::uint8_t* public_key_;
+  std::uint64_t* hash_state_;
+};
 
 }  // namespace
 
@@ -272,6 +346,25 @@ void generate_matrix_and_noise(std::array<PolyVec, kK>& a, const std::uint8_t rh
                                std::uint8_t first_nonce) {
   NoiseLane side(polys, count, seed, first_nonce);
   generate_matrix_with(a, rho, transposed, side);
+}
+
+void generate_key_generation_samples(std::array<PolyVec, kK>& a, const std::uint8_t rho[kSymBytes],
+                                     Poly* const noise[2 * kK], const std::uint8_t sigma[kSymBytes],
+                                     const std::function<void()>& first_rows,
+                                     const std::uint8_t public_key[kCpaPublicKeyBytes], std::uint64_t hash_state[25]) {
+  KeyGenerationLane side(noise, sigma, first_rows, public_key, hash_state);
+  generate_matrix_with(a, rho, false, side);
+}
+
+void finish_public_key_hash(std::uint64_t hash_state[25], const std::uint8_t public_key[kCpaPublicKeyBytes],
+                            std::uint8_t hash[kSymBytes]) {
+  const ByteView message(public_key, kCpaPublicKeyBytes);
+  constexpr std::size_t kBlocks = kCpaPublicKeyBytes / keccak::kSha3_256Rate + 1;
+  for (std::size_t index = kK; index < kBlocks; ++index) {
+    absorb_sha3_256_block(message, index, hash_state, 1);
+    keccak::keccak_f1600(hash_state);
+  }
+  for (std::size_t b = 0; b < kSymBytes; b += 8) std::memcpy(hash + b, &hash_state[b / 8], 8);
 }
 
 void sample_noise(Poly* const polys[], int count, const std::uint8_t seed[kSymBytes], std::uint8_t first_nonce) {

@@ -12,13 +12,11 @@
 namespace orbanite {
 
 std::string WalletKeys::to_json() const {
-  // Sized once for the worst escaping (6 bytes per byte) so that growing the
-  // buffer never leaves a partial copy of the secrets in a freed block.
+  // Sized once for the worst escaping (6 bytes per byte): the text is never
+  // copied on the way.
   const std::size_t texts = mnemonic.size() + btc_address.size() + btc_pubkey_hex.size() + orba_address.size() +
                             master_seed_hex.size() + kyber_secret_hex.size();
-  std::string buffer;
-  buffer.reserve(6 * texts + 256);
-  json::Writer out(std::move(buffer));
+  json::Writer out(json::kHoldsSecrets, 6 * texts + 256);
   json::encode(out, *this);
   return std::move(out).finish();
 }
@@ -88,7 +86,9 @@ SwapSecrets clone_swap_secrets(const SwapSecrets& secrets) {
 }
 
 std::string write_swap_secrets(const SwapSecrets& secrets) {
-  json::Writer out;
+  std::size_t texts = 0;
+  for (const auto& [hash, secret] : secrets) texts += hash.size() + secret.view().size() + 6;
+  json::Writer out(json::kHoldsSecrets, texts + 2);
   out.begin_object();
   for (const auto& [hash, secret] : secrets) {
     out.key(hash);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace orbanite {
 namespace {
 
@@ -12,6 +15,39 @@ TEST(Hex, RoundTripsAndRefusesMalformedText) {
   EXPECT_EQ(hex_decode("000FA5ff"), bytes);
   for (const char* bad : {"0", "0g", "zz", " 00", "00 "}) EXPECT_FALSE(hex_decode(bad)) << bad;
   EXPECT_EQ(hex_decode(""), Bytes{});
+}
+
+// The vector paths read 16 or 32 digits at once and the rest one by one:
+// every length around those widths, both letter cases, and a bad byte at
+// every place of a long text (characters next to the digit and letter
+// ranges, and bytes from 0x80) give what the portable path gives.
+TEST(Hex, VectorPathsDecodeAsThePortableOne) {
+  using orbanite::hex_detail::HexPath;
+  using orbanite::hex_detail::hex_decode_with;
+  using orbanite::hex_detail::hex_path_available;
+  std::string digits;
+  for (int i = 0; i < 2 * 1100; ++i) digits.push_back("0123456789abcdefABCDEF"[(i * 7 + i / 5) % 22]);
+  for (HexPath path : {HexPath::kPortable, HexPath::kSsse3, HexPath::kAvx2}) {
+    if (!hex_path_available(path)) continue;
+    for (std::size_t length = 0; length <= 2 * 70; ++length) {
+      const std::string text = digits.substr(0, length);
+      EXPECT_EQ(hex_decode_with(text, path), hex_decode_with(text, HexPath::kPortable)) << length;
+    }
+    const std::string capsule = digits.substr(0, 2 * 1088);
+    ASSERT_TRUE(hex_decode_with(capsule, path));
+    EXPECT_EQ(hex_encode(*hex_decode_with(capsule, path)), [&] {
+      std::string lowered = capsule;
+      for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return lowered;
+    }());
+    for (const char bad : {'/', ':', '@', 'G', '`', 'g', ' ', '\0', '\x80', '\xC1', '\xFF'}) {
+      for (std::size_t at = 0; at < 100; ++at) {
+        std::string text = digits.substr(0, 100);
+        text[at] = bad;
+        EXPECT_FALSE(hex_decode_with(text, path)) << at << " " << int(bad);
+      }
+    }
+  }
 }
 
 TEST(Base64Url, MatchesRfc4648WithoutPadding) {

@@ -202,17 +202,40 @@ TEST(JsonWriter, FreshAndReservedBuffersWriteTheSameBytes) {
     }
     out.end_object();
   };
-  Writer fresh;
-  write(fresh);
   std::string reserved_buffer;
   reserved_buffer.reserve(1 << 22);
   Writer reserved(std::move(reserved_buffer));
   write(reserved);
   const std::string reserved_text = std::move(reserved).finish();
   EXPECT_GE(reserved_text.capacity(), std::size_t{1} << 22);  // kept the reused allocation
-  EXPECT_EQ(std::move(fresh).finish(), reserved_text);
+
+  // Writers that may hold secrets copy and wipe their own blocks as they grow.
+  Writer fresh;
+  Writer secret(orbanite::json::kHoldsSecrets);
+  Writer secret_sized(orbanite::json::kHoldsSecrets, 1000);
+  Writer reserved_ahead;
+  reserved_ahead.reserve(100);
+  for (Writer* out : {&fresh, &secret, &secret_sized, &reserved_ahead}) {
+    write(*out);
+    EXPECT_EQ(std::move(*out).finish(), reserved_text);
+  }
   Writer empty;
   EXPECT_EQ(std::move(empty).finish(), "");
+  Writer empty_secret(orbanite::json::kHoldsSecrets);
+  EXPECT_EQ(std::move(empty_secret).finish(), "");
+}
+
+// A value is written into room sized from its plain length; escapes beyond
+// that room still grow the text.
+TEST(JsonWriter, ValuesWithManyEscapesOutgrowTheirEstimate) {
+  Value list = Value::array();
+  for (int i = 0; i < 2000; ++i) list.push_back(std::string(100, '\x01'));
+  const std::string text = to_text(list);
+  EXPECT_EQ(text.size(), 2 + 2000 * (100 * 6 + 2) + 1999);
+  EXPECT_EQ(text.substr(0, 8), "[\"\\u0001");
+  const auto back = parse(text);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(to_text(*back), text);
 }
 
 TEST(JsonValue, BuildsSortedObjectsByHand) {

@@ -5,13 +5,11 @@
 namespace orbanite::vault {
 
 SecretString wallet_keys_plaintext(const WalletKeys& keys) {
-  // Room for every member escaped twice over: the writer then never grows
-  // its buffer and frees no copy of the keys unwiped.
+  // Room for every member escaped twice over, so that the usual keys are
+  // written without a copy.
   const std::size_t texts = keys.mnemonic.size() + keys.btc_address.size() + keys.btc_pubkey_hex.size() +
                             keys.orba_address.size() + keys.master_seed_hex.size() + keys.kyber_secret_hex.size();
-  std::string buffer;
-  buffer.reserve(2 * texts + 256);
-  json::Writer writer(std::move(buffer));
+  json::Writer writer(json::kHoldsSecrets, 2 * texts + 256);
   keys.to_json(writer);
   SecretString plaintext;
   plaintext.mutable_str() = std::move(writer).finish();
