@@ -17,17 +17,6 @@ Ledger filter_ledger(ScanFilter filter) { return filter == ScanFilter::kL2 ? Led
 
 }  // namespace
 
-std::optional<std::vector<std::uint64_t>> output_commitment(const BlockEntry& entry, std::size_t index) {
-  const json::Value* transaction = entry.json().find("transaction");
-  const json::Value* outputs = transaction ? transaction->find("outputs") : nullptr;
-  if (!outputs || !outputs->is_array() || index >= outputs->elements().size()) return std::nullopt;
-  const json::Value* commitment = outputs->elements()[index].find("lattice_commitment");
-  if (!commitment) return std::nullopt;
-  auto read = LWECommitment::from_json_value(*commitment);
-  if (!read) return std::nullopt;
-  return std::move(read->t_vector);
-}
-
 Result<ChainState> chain_state(std::string_view wallet) {
   auto synced = sync_chain(wallet);
   if (!synced) return fail(synced.error());
@@ -60,6 +49,12 @@ Result<CoinSelection> select_coins(const ChainState& chain, std::string_view orb
                         const auto index = static_cast<std::size_t>(&output - entry.outputs().data());
                         auto commitment = output_commitment(entry, index);
                         if (!commitment) return;
+                        // The scan checks what it opens; a payload a cache
+                        // file kept from before that is checked here, where
+                        // a false amount would cost a burned key.
+                        if (!owned->clear() &&
+                            !lattice::lwe_commits_to(*commitment, memo->amount.units(), memo->blinding))
+                          return;
                         SpendableOutput coin{std::string(output.kyber_capsule), std::move(*commitment), memo->amount,
                                              is_reward_output(output) ? entry.height() : 0};
                         if (auto added = selection.add(std::move(coin), std::move(memo->blinding)); !added) {

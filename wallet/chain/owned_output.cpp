@@ -1,6 +1,7 @@
 #include "wallet/chain/owned_output.h"
 
 #include "primitives/ring/ring.h"
+#include "wallet/chain/output_memo.h"
 #include "wallet/chain/output_open.h"
 
 namespace orbanite {
@@ -29,7 +30,8 @@ std::optional<OwnedForm> WalletOutputs::clear_form(std::string_view stealth_addr
   return std::nullopt;
 }
 
-std::optional<OwnedOutput> WalletOutputs::owned(const OutputView& output, const std::string* payload) const {
+std::optional<OwnedOutput> WalletOutputs::owned(const BlockEntry& entry, const OutputView& output,
+                                                const std::string* payload) const {
   OwnedOutput owned;
   std::optional<std::uint64_t> amount;
   if (const std::optional<OwnedForm> form = clear_form(output.stealth_address)) {
@@ -40,6 +42,12 @@ std::optional<OwnedOutput> WalletOutputs::owned(const OutputView& output, const 
     if (payload) amount = payload_amount(*payload);
   }
   if (!amount) return std::nullopt;
+  if (owned.form == OwnedForm::kBare) {
+    const auto index = static_cast<std::size_t>(&output - entry.outputs().data());
+    const std::optional<std::vector<std::uint64_t>> commitment = output_commitment(entry, index);
+    if (!commitment || !lattice::lwe_commits_to(*commitment, *amount, lattice::LweVector(lattice::kLweDimension, 0)))
+      return std::nullopt;
+  }
   owned.amount = *amount;
   owned.key_image = output_key_image(output.kyber_capsule, secret_key_);
   return owned;
@@ -48,7 +56,7 @@ std::optional<OwnedOutput> WalletOutputs::owned(const OutputView& output, const 
 std::optional<OwnedOutput> WalletOutputs::spendable(const BlockEntry& entry, const OutputView& output,
                                                     const std::string* payload, std::uint64_t tip) const {
   if (!is_mature(entry, output, tip)) return std::nullopt;
-  std::optional<OwnedOutput> found = owned(output, payload);
+  std::optional<OwnedOutput> found = owned(entry, output, payload);
   if (!found || spent(*found)) return std::nullopt;
   return found;
 }

@@ -50,11 +50,15 @@ class WalletOutputs {
   WalletOutputs(std::string_view orba_address, ByteView secret_key, const TextSet& spent)
       : orba_address_(orba_address), secret_key_(secret_key), spent_(spent) {}
 
-  // The output as the wallet owns it, or nothing. A clear form (amount as an
-  // amount text in aes_vault) is L1; otherwise a "pq_orba_" or "L2_ORBA_"
-  // output whose `payload` (the scan's, nullptr for none) begins with an
-  // amount field. A wallet without an address owns no clear form.
-  std::optional<OwnedOutput> owned(const OutputView& output, const std::string* payload) const;
+  // The output (one of entry.outputs()) as the wallet owns it, or nothing. A
+  // clear form (amount as an amount text in aes_vault) is L1; the claim
+  // output counts only when its commitment is that of its amount under zero
+  // blinding, as its builder makes it. Otherwise a "pq_orba_" or "L2_ORBA_"
+  // output whose `payload` (the scan's, nullptr for none, its commitment
+  // checked when it was opened) begins with an amount field. A wallet
+  // without an address owns no clear form.
+  std::optional<OwnedOutput> owned(const BlockEntry& entry, const OutputView& output,
+                                   const std::string* payload) const;
 
   // owned(), mature at `tip` and not spent.
   std::optional<OwnedOutput> spendable(const BlockEntry& entry, const OutputView& output, const std::string* payload,

@@ -108,7 +108,7 @@ std::vector<HistoryEntry> history_from_blocks(std::string_view wallet, const Cha
   scan_wallet_outputs(view, secret_key, cache, changed,
                       [&](const BlockEntry& entry, const OutputView& output, const std::string* payload) {
                         if (!is_mature(entry, output, tip)) return;
-                        const std::optional<OwnedOutput> owned = outputs.owned(output, payload);
+                        const std::optional<OwnedOutput> owned = outputs.owned(entry, output, payload);
                         if (!owned) return;
                         std::string_view kind;
                         switch (owned->form) {
