@@ -66,5 +66,20 @@ TEST_F(HostileOutputsTest, AFalseAmountAnOlderCacheKeptIsNeverSelected) {
   EXPECT_EQ(spent_images(), std::multiset<std::string>{key_image(honest)});
 }
 
+// One coin claiming 2^64 - 1 flames, its commitment backing it: a 1-ORBA
+// transfer would split its change into about 1.8 million outputs. Refused
+// before the key is burned, nothing posted.
+TEST_F(HostileOutputsTest, AChangeOfMillionsOfOutputsIsRefusedBeforeTheKeyIsBurned) {
+  serve({{mine(~0ull)}});
+  const SpendResult result = send(kOrba);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(*result.failure,
+            "❌ Transaction refusée : elle compterait 1844726 sorties (limite de sécurité : 1000). Une pièce au montant "
+            "démesuré en est la cause ; aucune clé n'a été utilisée.");
+  EXPECT_FALSE(result.next_wots_index.has_value());
+  EXPECT_EQ(data_dir_.wallet_file(wallet_name + ".wots"), "") << "no key burned";
+  EXPECT_TRUE(posted_transactions().empty());
+}
+
 }  // namespace
 }  // namespace orbanite::ops
