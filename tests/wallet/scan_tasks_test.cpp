@@ -426,6 +426,20 @@ TEST_F(ScanTasksTest, EveryHonestOutputCounts) {
   EXPECT_EQ(sums.l2_flames, l2);
 }
 
+// Amounts the chain claims add up without wrapping: two outputs of 2^63
+// flames on one layer make the largest balance, not 0.
+TEST_F(ScanTasksTest, BalancesSaturateInsteadOfWrapping) {
+  const std::uint64_t half = std::uint64_t{1} << 63;
+  const ChainView view = view_of({block(1, {mine("pq_orba_", half), mine("pq_orba_", half), mine("L2_ORBA_", half),
+                                            mine("L2_ORBA_", half - 1), mine("L2_ORBA_", 1)})});
+  const WalletBalances sums = balances_from_chain("Principal", view, 10, keys);
+  EXPECT_EQ(sums.l1_flames, UINT64_MAX);
+  EXPECT_EQ(sums.l2_flames, UINT64_MAX);
+  const auto history = history_from_blocks("Principal", view, 10, keys);
+  ASSERT_EQ(history.size(), 2u);
+  for (const auto& line : history) EXPECT_DOUBLE_EQ(line.total_amount, 2.0 * static_cast<double>(half) / 1e9);
+}
+
 TEST(BlockDateText, PendingEpochAndCalendarEnd) {
   setenv("TZ", "UTC", 1);
   tzset();

@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "primitives/common/amount.h"
 #include "primitives/common/encoding.h"
-#include "primitives/ring/ring.h"
 #include "wallet/chain/block_cache.h"
 #include "wallet/chain/chain_scan.h"
 #include "wallet/chain/output_open.h"
@@ -54,7 +54,8 @@ WalletBalances balances_from_chain(std::string_view wallet, const ChainView& vie
                       [&](const BlockEntry& entry, const OutputView& output, const std::string* payload) {
                         const std::optional<OwnedOutput> owned = outputs.spendable(entry, output, payload, chain_height);
                         if (!owned) return;
-                        (owned->ledger == Ledger::kL2 ? sums.l2_flames : sums.l1_flames) += owned->amount;
+                        std::uint64_t& sum = owned->ledger == Ledger::kL2 ? sums.l2_flames : sums.l1_flames;
+                        sum = Amount::from_units(sum).saturating_add(Amount::from_units(owned->amount)).units();
                       });
   pass.save_if_changed();
   return sums;
