@@ -29,6 +29,7 @@ Result<CoinSelection> select_coins(const ChainState& chain, std::string_view orb
   const WalletOutputs outputs(orba_address, kyber_secret_key, spent);
   const Ledger ledger = filter_ledger(filter);
   CoinSelection selection;
+  TextSet selected_images;  // two coins of one key image would be a double spend in one transaction
   bool reached = false;
   std::optional<std::string> failure;
   scan_wallet_outputs(chain.view, kyber_secret_key, cache, changed,
@@ -38,6 +39,7 @@ Result<CoinSelection> select_coins(const ChainState& chain, std::string_view orb
                         if (reached || failure) return;
                         const std::optional<OwnedOutput> owned = outputs.spendable(entry, output, payload, chain.height);
                         if (!owned || owned->ledger != ledger || owned->amount == 0) return;
+                        if (selected_images.contains(owned->key_image)) return;
                         std::optional<OutputMemo> memo;
                         if (owned->clear()) {
                           memo = OutputMemo{Amount::from_units(owned->amount),
@@ -61,6 +63,7 @@ Result<CoinSelection> select_coins(const ChainState& chain, std::string_view orb
                           failure = added.error();
                           return;
                         }
+                        selected_images.insert(owned->key_image);
                         reached = selection.sum() >= target;
                       });
   if (failure) return fail(*failure);

@@ -81,5 +81,29 @@ TEST_F(HostileOutputsTest, AChangeOfMillionsOfOutputsIsRefusedBeforeTheKeyIsBurn
   EXPECT_TRUE(posted_transactions().empty());
 }
 
+// Every claim output has the key image of "HTLC_CLAIM": a transaction that
+// took two would spend one key image twice.
+TEST_F(HostileOutputsTest, TwoCoinsOfOneKeyImageAreNeverSelectedTogether) {
+  const TransactionOutput claim = orbanite::testing::clear_output(keys.orba_address, "HTLC_CLAIM", "3000000000");
+  const TransactionOutput coin = mine(5 * kOrba);
+  serve({{claim}, {claim}, {coin}});
+  const SpendResult result = send(4 * kOrba);
+  ASSERT_TRUE(result.ok()) << *result.failure;
+  EXPECT_EQ(spent_images(), (std::multiset<std::string>{key_image(claim), key_image(coin)}));
+}
+
+// A bare-address output is the wallet's only as a claim: one carrying a copy
+// of a real output's capsule would, once spent, mark the real one spent.
+TEST_F(HostileOutputsTest, ABareAddressOutputCountsOnlyWithTheClaimCapsule) {
+  const TransactionOutput real = mine(5 * kOrba);
+  serve({{orbanite::testing::clear_output(keys.orba_address, real.kyber_capsule, "5000000000")}, {real}});
+  const SpendResult result = send(4 * kOrba);
+  ASSERT_TRUE(result.ok()) << *result.failure;
+  const auto transactions = posted_transactions();
+  ASSERT_EQ(transactions.size(), 1u);
+  ASSERT_EQ(transactions[0].inputs.size(), 1u);
+  EXPECT_EQ(transactions[0].inputs[0].commitment.t_vector, real.lattice_commitment.t_vector);
+}
+
 }  // namespace
 }  // namespace orbanite::ops

@@ -440,6 +440,24 @@ TEST_F(ScanTasksTest, BalancesSaturateInsteadOfWrapping) {
   for (const auto& line : history) EXPECT_DOUBLE_EQ(line.total_amount, 2.0 * static_cast<double>(half) / 1e9);
 }
 
+// The bare address is the wallet's only with the claim capsule; any other
+// capsule there (a copy of a real output's above all) makes it no one's.
+TEST_F(ScanTasksTest, ABareAddressOutputCountsOnlyWithTheClaimCapsule) {
+  const TransactionOutput real = mine("pq_orba_", 5 * kOrba);
+  std::vector<TransactionOutput> outputs = {real};
+  for (const std::string& capsule : {std::string("HTLC_CLAIM"), real.kyber_capsule, std::string(),
+                                     std::string("HTLC_CLAIM_"), std::string("htlc_claim")})
+    outputs.push_back(testing::clear_output(keys.orba_address, capsule, "2000000000"));
+  const ChainView view = view_of({block(1, outputs)});
+  EXPECT_EQ(balances_from_chain("Principal", view, 10, keys).l1_flames, 7 * kOrba);
+  std::vector<std::string> history;
+  for (const auto& line : history_from_blocks("Principal", view, 10, keys))
+    history.push_back(line.label + " " + std::to_string(line.total_amount));
+  std::sort(history.begin(), history.end());
+  EXPECT_EQ(history, (std::vector<std::string>{"Swap Atomique Réclamé ⚡ (Disponible) 2.000000",
+                                               "Transfert (Disponible) 5.000000"}));
+}
+
 TEST(BlockDateText, PendingEpochAndCalendarEnd) {
   setenv("TZ", "UTC", 1);
   tzset();

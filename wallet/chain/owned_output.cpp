@@ -18,9 +18,15 @@ bool is_mature(const BlockEntry& entry, const OutputView& output, std::uint64_t 
   return confirmations >= kRewardConfirmations;
 }
 
-std::optional<OwnedForm> WalletOutputs::clear_form(std::string_view stealth_address) const {
+std::optional<OwnedForm> WalletOutputs::clear_form(const OutputView& output) const {
+  const std::string_view stealth_address = output.stealth_address;
   if (orba_address_.empty()) return std::nullopt;
-  if (stealth_address == orba_address_) return OwnedForm::kBare;
+  // Only a claim may pay the bare address: any other capsule text could be
+  // a copy of a real output's, whose key image a spend of it would burn.
+  if (stealth_address == orba_address_) {
+    if (!carries_marker(kHtlcClaimMarker, stealth_address, output.kyber_capsule)) return std::nullopt;
+    return OwnedForm::kBare;
+  }
   for (const auto& [marker, form] :
        {std::pair{kCoinbaseMarker, OwnedForm::kCoinbase}, std::pair{kJackpotMarker, OwnedForm::kJackpot}}) {
     if (stealth_address.size() == marker.text.size() + orba_address_.size() &&
@@ -34,7 +40,7 @@ std::optional<OwnedOutput> WalletOutputs::owned(const BlockEntry& entry, const O
                                                 const std::string* payload) const {
   OwnedOutput owned;
   std::optional<std::uint64_t> amount;
-  if (const std::optional<OwnedForm> form = clear_form(output.stealth_address)) {
+  if (const std::optional<OwnedForm> form = clear_form(output)) {
     owned.form = *form;
     amount = parse_amount_text(output.aes_vault);
   } else if (has_address_prefix(output.stealth_address)) {

@@ -21,7 +21,7 @@ enum class OwnedForm : std::uint8_t {
   kSealed,    // "pq_orba_" (L1) or "L2_ORBA_" (L2), its payload opened by the wallet's key
   kCoinbase,  // "COINBASE_" + the wallet's address: a block reward or a mining share
   kJackpot,   // "JACKPOT_" + the wallet's address: a lottery payout
-  kBare,      // the wallet's bare address: the claim output of a swap
+  kBare,      // the wallet's bare address with the "HTLC_CLAIM" capsule: the claim output of a swap
 };
 
 struct OwnedOutput {
@@ -53,7 +53,8 @@ class WalletOutputs {
   // The output (one of entry.outputs()) as the wallet owns it, or nothing. A
   // clear form (amount as an amount text in aes_vault) is L1; the claim
   // output counts only when its commitment is that of its amount under zero
-  // blinding, as its builder makes it. Otherwise a "pq_orba_" or "L2_ORBA_"
+  // blinding, as its builder makes it. Every claim output has the key image
+  // of "HTLC_CLAIM": once one is spent, all read as spent. Otherwise a "pq_orba_" or "L2_ORBA_"
   // output whose `payload` (the scan's, nullptr for none, its commitment
   // checked when it was opened) begins with an amount field. A wallet
   // without an address owns no clear form.
@@ -67,7 +68,7 @@ class WalletOutputs {
   bool spent(const OwnedOutput& output) const { return spent_.contains(output.key_image); }
 
  private:
-  std::optional<OwnedForm> clear_form(std::string_view stealth_address) const;
+  std::optional<OwnedForm> clear_form(const OutputView& output) const;
 
   std::string_view orba_address_;
   ByteView secret_key_;
