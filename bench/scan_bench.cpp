@@ -16,6 +16,8 @@
 //   TrialOpenByKind     trial opens of the list, cold, the wallet's outputs and the others' apart
 //   LoopbackNodeRequest one node request on the fake: the floor under every refresh
 //   RefreshParts        the sync's fast path and the covered scan (cache load included)
+//   CommitmentCheck     the check that an owned output's commitment backs its memo, once per
+//                       output, beside the trial open that found it the wallet's
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -46,6 +48,7 @@
 #include "wallet/chain/block_cache.h"
 #include "wallet/chain/chain_file.h"
 #include "wallet/chain/chain_scan.h"
+#include "wallet/chain/output_memo.h"
 #include "wallet/chain/output_open.h"
 #include "primitives/common/parallel_for.h"
 #include "wallet/files/active_wallet.h"
@@ -436,4 +439,43 @@ void BM_TrialOpenByKind(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TrialOpenByKind)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The commitment check of an owned output (the matrix already derived), and
+// the trial open that found it the wallet's, in the same run.
+void BM_CommitmentCheck(benchmark::State& state) {
+  const WalletKeys keys = testing::sealer_wallet_keys(42);
+  const SecretBytes secret = std::move(*hex_decode_secret(keys.kyber_secret_hex));
+  std::vector<TransactionOutput> outputs;
+  for (std::uint64_t i = 0; i < 16; ++i)
+    outputs.push_back(testing::value_output(testing::wallet_public_key(keys), "pq_orba_", 1000 + i));
+  const BlockEntry entry(json::parse(testing::block_entry_json([&] {
+                           testing::FakeBlock block;
+                           block.height = 1;
+                           block.transaction = testing::transfer(outputs);
+                           return block;
+                         }()))
+                             .value());
+  std::vector<std::string> payloads;
+  for (const OutputView& o : entry.outputs()) payloads.push_back(*open_sealed_output(o.kyber_capsule, o.aes_vault, secret));
+  (void)commitment_backs_payload(entry, entry.outputs()[0], payloads[0]);  // derives the matrix
+  double check_s = 0, open_s = 0;
+  std::size_t checks = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < payloads.size(); ++i) {
+      const OutputView& o = entry.outputs()[i];
+      const auto t0 = Clock::now();
+      benchmark::DoNotOptimize(open_sealed_output(o.kyber_capsule, o.aes_vault, secret));
+      const auto t1 = Clock::now();
+      if (!commitment_backs_payload(entry, o, payloads[i])) state.SkipWithError("an honest output failed");
+      const auto t2 = Clock::now();
+      open_s += std::chrono::duration<double>(t1 - t0).count();
+      check_s += std::chrono::duration<double>(t2 - t1).count();
+      ++checks;
+    }
+  }
+  state.counters["check_us"] = check_s / static_cast<double>(checks) * 1e6;
+  state.counters["open_us"] = open_s / static_cast<double>(checks) * 1e6;
+  state.counters["check_over_open"] = check_s / open_s;
+}
+BENCHMARK(BM_CommitmentCheck)->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "operations/common/node_endpoints.h"
 #include "operations/pipeline/marker_address.h"
+#include "wallet/chain/output_memo.h"
 #include "operations/dex/dex_tasks.h"
 #include "operations/dex/watchtower_texts.h"
 #include "primitives/common/encoding.h"
@@ -309,7 +310,8 @@ std::uint64_t flames_locked_to_wallet(const ChainView& view, std::string_view ht
     open_sealed_outputs(locked, secret_key, payloads);
     for (std::optional<std::string>& payload : payloads) {
       if (!payload) continue;
-      const auto amount = payload_amount(*payload);
+      // An amount its commitment does not back is not locked to anyone.
+      const auto amount = commitment_backs_payload(entry, output, *payload) ? payload_amount(*payload) : std::nullopt;
       secure_wipe(payload->data(), payload->size());
       if (!amount) continue;
       sum = *amount > std::numeric_limits<std::uint64_t>::max() - sum ? std::numeric_limits<std::uint64_t>::max()

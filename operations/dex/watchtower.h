@@ -60,7 +60,8 @@ bool secret_matches_hash(std::string_view secret, std::string_view htlc_hash);
 
 // The most flames any one HTLCLock of `view` with this hash locks to the
 // wallet: the sum of that lock's htlc_orba_ outputs whose payload opens with
-// `secret_key`. 0 when the view holds no such lock.
+// `secret_key` and is backed by the output's commitment. 0 when the view
+// holds no such lock.
 std::uint64_t flames_locked_to_wallet(const ChainView& view, std::string_view htlc_hash, ByteView secret_key);
 
 // Which of `hashes` an HTLCLock of `view` carries.

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "primitives/common/encoding.h"
-#include "primitives/json/reader.h"
 #include "primitives/json/writer.h"
 #include "primitives/precondition.h"
 
@@ -42,30 +41,6 @@ SecretString write_message_memo(ByteView random32, std::string_view kind, std::s
   memo.mutable_str() += kind;
   memo.mutable_str() += ':';
   memo.mutable_str() += content;
-  return memo;
-}
-
-
-std::optional<OutputMemo> read_output_memo(std::string_view payload) {
-  const std::size_t first_bar = payload.find('|');
-  if (first_bar == std::string_view::npos) return std::nullopt;
-  const std::optional<std::uint64_t> amount = read_amount_text(payload.substr(0, first_bar));
-  if (!amount || *amount == 0) return std::nullopt;
-
-  OutputMemo memo{Amount::from_units(*amount), {}};
-  const std::string_view rest = payload.substr(first_bar + 1);
-  const std::size_t second_bar = rest.find('|');
-  const bool three_fields = second_bar != std::string_view::npos &&
-                            rest.find('|', second_bar + 1) == std::string_view::npos;
-  if (three_fields) {
-    Result<std::vector<std::uint64_t>> words = json::read_u64_list(rest.substr(second_bar + 1));
-    if (words.ok()) {
-      if (words->size() != lattice::kLweDimension) return std::nullopt;
-      memo.blinding = std::move(words).value();
-      return memo;
-    }
-  }
-  memo.blinding.assign(lattice::kLweDimension, 0);
   return memo;
 }
 

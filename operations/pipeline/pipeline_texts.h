@@ -15,6 +15,11 @@ inline constexpr std::string_view kSelectionOverflow =
 // "{}": the target in ORBA, shortest decimal form.
 inline constexpr std::string_view kTransferShortfallHead = "❌ Fonds insuffisants ! Besoin de ";
 inline constexpr std::string_view kTransferShortfallTail = " ORBA.";
+// "{}": the number of outputs the transaction would have.
+inline constexpr std::string_view kTooManyOutputsHead = "❌ Transaction refusée : elle compterait ";
+inline constexpr std::string_view kTooManyOutputsTail =
+    " sorties (limite de sécurité : 1000). Une pièce au montant démesuré en est la cause ; aucune clé n'a été "
+    "utilisée.";
 
 inline constexpr std::string_view kInvalidAddress = "Adresse ORBA invalide";
 inline constexpr std::string_view kAesFailure = "Erreur AES";

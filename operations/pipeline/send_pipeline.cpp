@@ -2,63 +2,20 @@
 
 #include "operations/common/node_endpoints.h"
 #include "operations/pipeline/decoys.h"
-#include "operations/pipeline/marker_address.h"
 #include "operations/pipeline/output_memo.h"
 #include "primitives/common/encoding.h"
 #include "primitives/lattice/lattice.h"
-#include "primitives/ring/ring.h"
 #include "wallet/chain/chain.h"
+#include "wallet/chain/owned_output.h"
 
 namespace orbanite::ops {
 namespace {
 
-bool passes_filter(ScanFilter filter, std::string_view address, std::string_view orba_address) {
-  switch (filter) {
-    case ScanFilter::kL2:
-      return address.size() >= 8 && address.starts_with(kL2Prefix);
-    case ScanFilter::kL1:
-      return (address.size() >= 8 && address.starts_with(kL1Prefix)) ||
-             (address.size() > 8 && address.starts_with(kCoinbaseMarker.text)) ||
-             (address.size() >= 8 && address.starts_with(kJackpotMarker.text)) ||
-             // The claim output of a swap pays the bare address: the balance
-             // counts it, so a transfer may spend it too.
-             (!orba_address.empty() && address == orba_address);
-    case ScanFilter::kUnfiltered:
-      return true;
-  }
-  return false;
-}
-
-bool is_reward(const OutputView& output) {
-  return (output.stealth_address.size() >= 9 && output.stealth_address.starts_with(kCoinbaseMarker.text)) ||
-         output.stealth_address.starts_with(kJackpotMarker.text) ||
-         (output.kyber_capsule.size() >= 15 && output.kyber_capsule.starts_with(kMicroCoinbaseMarker.text));
-}
-
-// A clear amount to the wallet itself: a block reward, a lottery payout, or
-// an output paying the bare address.
-bool pays_wallet_in_clear(std::string_view address, std::string_view orba_address) {
-  if (orba_address.empty()) return false;
-  for (std::string_view marker : {kCoinbaseMarker.text, kJackpotMarker.text}) {
-    if (address.size() == marker.size() + orba_address.size() && address.starts_with(marker) &&
-        address.substr(marker.size()) == orba_address)
-      return true;
-  }
-  return address == orba_address;
-}
+// The ledger a spend of `filter` takes its coins from: the unfiltered spend
+// never takes L2 coins.
+Ledger filter_ledger(ScanFilter filter) { return filter == ScanFilter::kL2 ? Ledger::kL2 : Ledger::kL1; }
 
 }  // namespace
-
-std::optional<std::vector<std::uint64_t>> output_commitment(const BlockEntry& entry, std::size_t index) {
-  const json::Value* transaction = entry.json().find("transaction");
-  const json::Value* outputs = transaction ? transaction->find("outputs") : nullptr;
-  if (!outputs || !outputs->is_array() || index >= outputs->elements().size()) return std::nullopt;
-  const json::Value* commitment = outputs->elements()[index].find("lattice_commitment");
-  if (!commitment) return std::nullopt;
-  auto read = LWECommitment::from_json_value(*commitment);
-  if (!read) return std::nullopt;
-  return std::move(read->t_vector);
-}
 
 Result<ChainState> chain_state(std::string_view wallet) {
   auto synced = sync_chain(wallet);
@@ -69,7 +26,10 @@ Result<ChainState> chain_state(std::string_view wallet) {
 Result<CoinSelection> select_coins(const ChainState& chain, std::string_view orba_address, ByteView kyber_secret_key,
                                    ScanFilter filter, Amount target, WalletCache& cache, bool& changed) {
   const TextSet& spent = cache.known_spent_key_images;  // the scan adds payloads, never spends
+  const WalletOutputs outputs(orba_address, kyber_secret_key, spent);
+  const Ledger ledger = filter_ledger(filter);
   CoinSelection selection;
+  TextSet selected_images;  // two coins of one key image would be a double spend in one transaction
   bool reached = false;
   std::optional<std::string> failure;
   scan_wallet_outputs(chain.view, kyber_secret_key, cache, changed,
@@ -77,38 +37,33 @@ Result<CoinSelection> select_coins(const ChainState& chain, std::string_view orb
                         // The scan still tries every output after the target is
                         // reached; only the selection stops.
                         if (reached || failure) return;
-                        if (!spent.empty() && spent.contains(output_key_image(output.kyber_capsule, kyber_secret_key)))
-                          return;
-                        if (!passes_filter(filter, output.stealth_address, orba_address)) return;
-                        const bool reward = is_reward(output);
-                        const std::uint64_t confirmations =
-                            chain.height > entry.height() ? chain.height - entry.height() : 0;
-                        if (reward && entry.height() != 0 && confirmations < 3) return;  // immature
-
+                        const std::optional<OwnedOutput> owned = outputs.spendable(entry, output, payload, chain.height);
+                        if (!owned || owned->ledger != ledger || owned->amount == 0) return;
+                        if (selected_images.contains(owned->key_image)) return;
                         std::optional<OutputMemo> memo;
-                        if (pays_wallet_in_clear(output.stealth_address, orba_address)) {
-                          auto amount = read_amount_text(output.aes_vault);
-                          if (!amount) return;
-                          memo = OutputMemo{Amount::from_units(*amount), lattice::LweVector(lattice::kLweDimension, 0)};
-                        } else if (output.stealth_address.starts_with(kL1Prefix) ||
-                                   (filter != ScanFilter::kUnfiltered &&
-                                    output.stealth_address.starts_with(kL2Prefix))) {
-                          if (!payload) return;
+                        if (owned->clear()) {
+                          memo = OutputMemo{Amount::from_units(owned->amount),
+                                            lattice::LweVector(lattice::kLweDimension, 0)};
+                        } else {
                           memo = read_output_memo(*payload);
                           if (!memo) return;
-                        } else {
-                          return;
                         }
-                        if (memo->amount.is_zero()) return;
                         const auto index = static_cast<std::size_t>(&output - entry.outputs().data());
                         auto commitment = output_commitment(entry, index);
                         if (!commitment) return;
+                        // The scan checks what it opens; a payload a cache
+                        // file kept from before that is checked here, where
+                        // a false amount would cost a burned key.
+                        if (!owned->clear() &&
+                            !lattice::lwe_commits_to(*commitment, memo->amount.units(), memo->blinding))
+                          return;
                         SpendableOutput coin{std::string(output.kyber_capsule), std::move(*commitment), memo->amount,
-                                             reward ? entry.height() : 0};
+                                             is_reward_output(output) ? entry.height() : 0};
                         if (auto added = selection.add(std::move(coin), std::move(memo->blinding)); !added) {
                           failure = added.error();
                           return;
                         }
+                        selected_images.insert(owned->key_image);
                         reached = selection.sum() >= target;
                       });
   if (failure) return fail(*failure);

@@ -55,10 +55,6 @@ struct ChainState {
 };
 Result<ChainState> chain_state(std::string_view wallet);
 
-// The commitment words of the entry's output at `index`, as the chain holds
-// them; nothing when they do not read.
-std::optional<std::vector<std::uint64_t>> output_commitment(const BlockEntry& entry, std::size_t index);
-
 // P3 and P4 over the chain view: the wallet's unspent coins in chain order
 // until their sum reaches `target`, from a scan that tries every addressed
 // output of the entries the cache does not cover (so its raised positions

@@ -36,4 +36,19 @@ Result<void> check_funds(Amount sum, Amount target, ShortfallText shortfall_text
   return {};
 }
 
+std::uint64_t denomination_count(Amount amount) {
+  std::uint64_t count = amount.units() / kLargestDenomination;
+  for (std::uint64_t rest = amount.units() % kLargestDenomination; rest > 0; rest /= 10) count += rest % 10;
+  return count;
+}
+
+Result<void> check_transfer_outputs(Amount amount, Amount change) {
+  const std::uint64_t outputs = denomination_count(amount) + denomination_count(change);
+  if (outputs <= kMaxTransactionOutputs) return {};
+  std::string text(texts::kTooManyOutputsHead);
+  text += std::to_string(outputs);
+  text += texts::kTooManyOutputsTail;
+  return fail(std::move(text));
+}
+
 }  // namespace orbanite::ops

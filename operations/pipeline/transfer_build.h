@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "operations/pipeline/spend_amounts.h"
 #include "operations/pipeline/spendable_output.h"
 #include "primitives/common/amount.h"
 #include "primitives/common/bytes.h"
@@ -20,9 +21,6 @@
 #include "primitives/wots/wots.h"
 
 namespace orbanite::ops {
-
-// The largest denomination: 10^13 flames (10,000 ORBA).
-inline constexpr std::uint64_t kLargestDenomination = 10'000'000'000'000ull;
 
 // Powers of ten from 10^13 down to 1, each as many times as it fits, in
 // descending order: 1,234 gives 1000, 100, 100, 10, 10, 10, 1, 1, 1, 1.

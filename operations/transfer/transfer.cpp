@@ -26,6 +26,9 @@ SpendResult send_transfer(const SpendingWallet& wallet, TransferArguments argume
   auto start = start_spend(wallet, arguments.from_l2 ? ScanFilter::kL2 : ScanFilter::kL1, *target,
                            transfer_shortfall_text);
   if (!start) return spend_failure(start.error());
+  // The funds check passed: the change does not wrap.
+  if (auto bounded = check_transfer_outputs(arguments.amount, *start->selection.sum().checked_sub(*target)); !bounded)
+    return spend_failure(bounded.error());
   return sign_and_post(*start, wallet, fee,
                        [&](TransferBuildRequest& build, SpendStart&, const BurnedKey&, std::uint32_t&) -> Result<void> {
                          build.recipient = std::move(arguments.recipient);

@@ -45,6 +45,10 @@ std::optional<Amount> Amount::checked_add(Amount other) const {
   return Amount(sum);
 }
 
+Amount Amount::saturating_add(Amount other) const {
+  return checked_add(other).value_or(Amount(std::numeric_limits<std::uint64_t>::max()));
+}
+
 std::optional<Amount> Amount::checked_sub(Amount other) const {
   if (other.units_ > units_) return std::nullopt;
   return Amount(units_ - other.units_);

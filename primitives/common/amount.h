@@ -34,6 +34,9 @@ class Amount {
   // nullopt when the result does not fit in 64 bits (or would be negative).
   std::optional<Amount> checked_add(Amount other) const;
   std::optional<Amount> checked_sub(Amount other) const;
+  // The sum, or 2^64 - 1 units when it does not fit: for totals of amounts
+  // read from outside, which must not wrap to a small figure.
+  Amount saturating_add(Amount other) const;
 
   constexpr auto operator<=>(const Amount&) const = default;
 

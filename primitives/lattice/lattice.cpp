@@ -1,5 +1,6 @@
 #include "primitives/lattice/lattice.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "primitives/common/hash.h"
@@ -45,6 +46,31 @@ inline int popcount12(std::uint32_t v) {
   return static_cast<int>((v + (v >> 8)) & 0x1f);
 }
 
+// <a, s> over 1,024 words, modulo 2^64. Four lanes so the multiplies
+// overlap; wrapping sums commute, so the vector form gives the same words.
+[[gnu::always_inline]] inline std::uint64_t inner_product_lanes(const std::uint64_t* a, const std::uint64_t* s) {
+  std::uint64_t acc0 = 0, acc1 = 0, acc2 = 0, acc3 = 0;
+  for (std::size_t i = 0; i < kLweDimension; i += 4) {
+    acc0 += a[i] * s[i];
+    acc1 += a[i + 1] * s[i + 1];
+    acc2 += a[i + 2] * s[i + 2];
+    acc3 += a[i + 3] * s[i + 3];
+  }
+  return acc0 + acc1 + acc2 + acc3;
+}
+
+std::uint64_t inner_product_portable(const std::uint64_t* a, const std::uint64_t* s) {
+  return inner_product_lanes(a, s);
+}
+__attribute__((target("avx2"))) std::uint64_t inner_product_avx2(const std::uint64_t* a, const std::uint64_t* s) {
+  return inner_product_lanes(a, s);
+}
+
+using InnerProduct = std::uint64_t (*)(const std::uint64_t*, const std::uint64_t*);
+InnerProduct inner_product_for_this_cpu() {
+  return __builtin_cpu_supports("avx2") ? inner_product_avx2 : inner_product_portable;
+}
+
 }  // namespace
 
 CommitmentMatrix::CommitmentMatrix() : words_(kLweDimension * kLweDimension) {
@@ -71,24 +97,33 @@ LweVector lwe_commit(std::uint64_t amount, std::span<const std::uint64_t> blindi
   random_fill(noise_bytes);
   LweVector t(kLweDimension);
   const std::uint64_t* s = blinding.data();
+  const InnerProduct inner_product = inner_product_for_this_cpu();
   for (std::size_t d = 0; d < kLweDimension; ++d) {
-    const std::uint64_t* a = matrix.row(d).data();
-    // Four lanes so the multiplies overlap; wrapping sums commute.
-    std::uint64_t acc0 = 0, acc1 = 0, acc2 = 0, acc3 = 0;
-    for (std::size_t i = 0; i < kLweDimension; i += 4) {
-      acc0 += a[i] * s[i];
-      acc1 += a[i + 1] * s[i + 1];
-      acc2 += a[i + 2] * s[i + 2];
-      acc3 += a[i + 3] * s[i + 3];
-    }
     const std::uint32_t r1 = load32_le(noise_bytes.data() + 8 * d);
     const std::uint32_t r2 = load32_le(noise_bytes.data() + 8 * d + 4);
     const std::int64_t noise = popcount12(r1) - popcount12(r2);
-    t[d] = acc0 + acc1 + acc2 + acc3 + static_cast<std::uint64_t>(noise);
+    t[d] = inner_product(matrix.row(d).data(), s) + static_cast<std::uint64_t>(noise);
   }
   t[0] += amount;
   secure_wipe(noise_bytes.data(), noise_bytes.size());
   return t;
+}
+
+bool lwe_commits_to(std::span<const std::uint64_t> commitment, std::uint64_t amount,
+                    std::span<const std::uint64_t> blinding) {
+  if (commitment.size() != kLweDimension || blinding.size() != kLweDimension) return false;
+  constexpr std::uint64_t kTolerance = 2 * kLweNoiseBound;
+  const bool zero = std::all_of(blinding.begin(), blinding.end(), [](std::uint64_t word) { return word == 0; });
+  const CommitmentMatrix* matrix = zero ? nullptr : &commitment_matrix();
+  const InnerProduct inner_product = inner_product_for_this_cpu();
+  for (std::size_t d = 0; d < kLweDimension; ++d) {
+    std::uint64_t expected = matrix ? inner_product(matrix->row(d).data(), blinding.data()) : 0;
+    if (d == 0) expected += amount;
+    // The difference, shifted by the tolerance, lies in [0, 2 * tolerance]
+    // exactly when it is a noise within ±tolerance modulo 2^64.
+    if (commitment[d] - expected + kTolerance > 2 * kTolerance) return false;
+  }
+  return true;
 }
 
 Result<std::vector<LweVector>> balance_output_blindings(const std::vector<LweVector>& input_blindings,

@@ -40,6 +40,16 @@ LweVector derive_matrix_row(std::size_t d);
 // hold exactly 1,024 words (precondition).
 LweVector lwe_commit(std::uint64_t amount, std::span<const std::uint64_t> blinding);
 
+// The noise lwe_commit adds to each word lies within ±kLweNoiseBound.
+inline constexpr std::uint64_t kLweNoiseBound = 12;
+
+// Whether `commitment` commits `amount` under `blinding`: every word within
+// twice the noise bound of <A[d], s> (word 0 of <A[0], s> + amount), so that
+// any commitment lwe_commit made passes. False when either vector is not
+// 1,024 words long. An all-zero blinding needs no matrix.
+bool lwe_commits_to(std::span<const std::uint64_t> commitment, std::uint64_t amount,
+                    std::span<const std::uint64_t> blinding);
+
 // The blindings of output_count outputs: random except the last, which makes
 // their word-by-word sum equal that of the inputs' first 1,024 words.
 Result<std::vector<LweVector>> balance_output_blindings(const std::vector<LweVector>& input_blindings,

@@ -211,6 +211,29 @@ TEST(Denominations, PowersOfTenInDescendingOrder) {
   EXPECT_EQ(std::count(largest.begin(), largest.end(), top), 4);
 }
 
+// The count the bound is checked with is the length of the split, and no
+// real transfer reaches the bound while a coin claiming near 2^64 flames does.
+TEST(Denominations, TheOutputBoundSparesEveryRealTransfer) {
+  for (const std::uint64_t flames : {0ull, 1ull, 1234ull, 99'999'999'999'999ull, 123'456'789'012'345'678ull})
+    EXPECT_EQ(denomination_count(Amount::from_units(flames)), split_into_denominations(Amount::from_units(flames)).size())
+        << flames;
+  constexpr std::uint64_t kOrba = 1'000'000'000;
+  struct Case {
+    std::uint64_t amount, change;
+    bool refused;
+  };
+  for (const Case& c : std::vector<Case>{{50'000'000'000'000 - 1, 100'000'000'000'000 - 1, false},
+                                         {kOrba, 9'000'000'000'000'000, false},
+                                         {kOrba, 10'000'000'000'000'000, true},
+                                         {kOrba, ~0ull - kOrba - 1000, true}}) {
+    const Result<void> checked = check_transfer_outputs(Amount::from_units(c.amount), Amount::from_units(c.change));
+    EXPECT_EQ(!checked.ok(), c.refused) << c.change;
+    if (!checked.ok()) {
+      EXPECT_TRUE(checked.error().starts_with("❌ Transaction refusée : elle compterait ")) << checked.error();
+    }
+  }
+}
+
 TEST(DestinationKey, PrefixesAreRemovedWhereverTheyStand) {
   Bytes key(1184);
   for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 7);

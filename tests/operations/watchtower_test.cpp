@@ -676,6 +676,11 @@ TEST_F(LockedFlamesTest, TheLargestLockOfTheHashPayingTheWallet) {
   mixed.transaction.outputs.push_back(testing::value_output(testing::wallet_public_key(other_wallet()),
                                                             "htlc_orba_", 50, testing::OutputSize::Compact));
   blocks.push_back(std::move(mixed));
+  // A memo claiming more than its commitment locks nothing.
+  FakeBlock inflated = lock_block(7, key.hash, {2}, keys);
+  inflated.transaction.outputs.push_back(
+      testing::value_output_over(testing::wallet_public_key(keys), "htlc_orba_", 9000, 9));
+  blocks.push_back(std::move(inflated));
   // A Standard transfer to the wallet under the HTLC prefix is no lock.
   FakeBlock plain = lock_block(6, key.hash, {5000}, keys);
   plain.transaction.tx_type = Standard{};

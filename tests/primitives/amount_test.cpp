@@ -109,6 +109,10 @@ TEST(Amount, CheckedArithmeticNeverWraps) {
   EXPECT_EQ(max.checked_add(Amount())->units(), max.units());
   EXPECT_FALSE(Amount::from_units(1).checked_sub(Amount::from_units(2)).has_value());
   EXPECT_EQ(Amount::from_units(5).checked_sub(Amount::from_units(2))->units(), 3u);
+  const Amount half = Amount::from_units(std::uint64_t{1} << 63);
+  EXPECT_EQ(half.saturating_add(half), max);
+  EXPECT_EQ(max.saturating_add(max), max);
+  EXPECT_EQ(Amount::from_units(5).saturating_add(Amount::from_units(2)).units(), 7u);
 }
 
 TEST(Amount, Formatting) {

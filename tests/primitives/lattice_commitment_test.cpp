@@ -147,6 +147,47 @@ TEST(LatticeCommit, BlindingOfAnotherLengthIsAPrecondition) {
   }
 }
 
+// Every commitment lwe_commit makes must pass, whatever its amount,
+// blinding and noise: a wallet that refused an honest output would lose it.
+TEST(LatticeCheck, EveryHonestCommitmentPasses) {
+  for (std::uint64_t i = 0; i < 300; ++i) {
+    const std::uint64_t amount = i % 3 == 0 ? ~0ULL - i : pattern(i + 1000)[0] >> (i % 64);
+    const LweVector s = i % 50 == 0 ? LweVector(kLweDimension, 0) : pattern(i + 500);
+    ASSERT_TRUE(lwe_commits_to(lwe_commit(amount, s), amount, s)) << i;
+  }
+}
+
+// Twice the noise bound either way passes, one more fails, in every word and
+// across the wrap of 2^64; another amount or blinding fails.
+TEST(LatticeCheck, EachWordWithinTwiceTheNoiseBound) {
+  const LweVector zero(kLweDimension, 0);
+  struct Case {
+    std::size_t word;
+    std::uint64_t amount;
+    std::uint64_t shift;  // added to the noiseless word, modulo 2^64
+    bool passes;
+  };
+  for (const Case& c : std::vector<Case>{{0, 5, 24, true},     {0, 5, 0 - 24ULL, true}, {0, 5, 25, false},
+                                         {0, 5, 0 - 25ULL, false}, {0, 0, 0 - 24ULL, true}, {1, 5, 24, true},
+                                         {1, 5, 25, false},    {1023, 5, 0 - 25ULL, false}}) {
+    LweVector t(kLweDimension, 0);
+    t[0] = c.amount;
+    t[c.word] += c.shift;
+    EXPECT_EQ(lwe_commits_to(t, c.amount, zero), c.passes) << c.word << " " << c.shift;
+  }
+  const LweVector s = pattern(7);
+  LweVector t = lwe_commit(kLweDimension, s);
+  EXPECT_TRUE(lwe_commits_to(t, kLweDimension, s));
+  EXPECT_FALSE(lwe_commits_to(t, kLweDimension * 1000, s)) << "another amount";
+  EXPECT_FALSE(lwe_commits_to(t, kLweDimension, pattern(8))) << "another blinding";
+  t[700] += 37;  // a noise from 25 to 49: out in every draw
+  EXPECT_FALSE(lwe_commits_to(t, kLweDimension, s));
+  for (std::size_t length : {std::size_t{0}, kLweDimension - 1, kLweDimension + 1}) {
+    EXPECT_FALSE(lwe_commits_to(LweVector(length, 0), 0, zero)) << length;
+    EXPECT_FALSE(lwe_commits_to(zero, 0, LweVector(length, 0))) << length;
+  }
+}
+
 LweVector sum_of(const std::vector<LweVector>& vectors) {
   LweVector sum(kLweDimension, 0);
   for (const auto& v : vectors)

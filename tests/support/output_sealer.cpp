@@ -9,6 +9,7 @@
 #include "primitives/kyber/kem.h"
 #include "primitives/kyber/wallet_keypair.h"
 #include "primitives/lattice/lattice.h"
+#include "wallet/chain/output_open.h"
 
 namespace orbanite::testing {
 
@@ -46,16 +47,38 @@ TransactionOutput payload_output(ByteView public_key, std::string_view prefix, s
   return output;
 }
 
-TransactionOutput value_output(ByteView public_key, std::string_view prefix, std::uint64_t amount, OutputSize size) {
+namespace {
+
+// The commitment of `amount` under zero blinding, without noise.
+LWECommitment clear_commitment(std::uint64_t amount) {
+  LWECommitment commitment;
+  commitment.t_vector.assign(lattice::kLweDimension, 0);
+  commitment.t_vector[0] = amount;
+  return commitment;
+}
+
+}  // namespace
+
+TransactionOutput value_output_over(ByteView public_key, std::string_view prefix, std::uint64_t memo_amount,
+                                    std::uint64_t committed) {
   const std::string random_hex = hex_encode(random_bytes(8));
-  lattice::LweVector blinding(size == OutputSize::Real ? lattice::kLweDimension : 1);
+  lattice::LweVector blinding(lattice::kLweDimension);
   random_fill(std::span(reinterpret_cast<std::uint8_t*>(blinding.data()), blinding.size() * 8));
   json::Writer words;
   json::write_u64_list(words, blinding);
-  const std::string memo = std::to_string(amount) + "|" + random_hex + "|" + std::move(words).finish();
+  const std::string memo = std::to_string(memo_amount) + "|" + random_hex + "|" + std::move(words).finish();
   TransactionOutput output = payload_output(public_key, prefix, memo);
   output.stealth_address = std::string(prefix) + random_hex;
-  if (size == OutputSize::Real) output.lattice_commitment.t_vector = lattice::lwe_commit(amount, blinding);
+  output.lattice_commitment.t_vector = lattice::lwe_commit(committed, blinding);
+  return output;
+}
+
+TransactionOutput value_output(ByteView public_key, std::string_view prefix, std::uint64_t amount, OutputSize size) {
+  if (size == OutputSize::Real) return value_output_over(public_key, prefix, amount, amount);
+  const std::string random_hex = hex_encode(random_bytes(8));
+  TransactionOutput output = payload_output(public_key, prefix, std::to_string(amount) + "|" + random_hex);
+  output.stealth_address = std::string(prefix) + random_hex;
+  output.lattice_commitment = clear_commitment(amount);
   return output;
 }
 
@@ -71,6 +94,7 @@ TransactionOutput clear_output(std::string stealth_address, std::string kyber_ca
   output.stealth_address = std::move(stealth_address);
   output.kyber_capsule = std::move(kyber_capsule);
   output.aes_vault = std::move(aes_vault);
+  if (auto amount = parse_amount_text(output.aes_vault)) output.lattice_commitment = clear_commitment(*amount);
   return output;
 }
 

@@ -30,16 +30,22 @@ SealedPayload seal_payload(ByteView public_key, std::string_view payload);
 
 // "{amount}|{random hex}|{blinding}" sealed to `public_key`, with the
 // commitment of the amount under the blinding. `prefix` is "pq_orba_" or
-// "L2_ORBA_". A compact output carries a one-word blinding and no commitment
-// words: for tests that need many outputs, not real ones.
+// "L2_ORBA_". A compact output is "{amount}|{random hex}" (zero blinding)
+// over the noiseless commitment of the amount: valid, and cheap to make and
+// to check, for tests that need many outputs.
 enum class OutputSize { Real, Compact };
 TransactionOutput value_output(ByteView public_key, std::string_view prefix, std::uint64_t amount,
                                OutputSize size = OutputSize::Real);
+// A real value output whose memo says `memo_amount` over a commitment to
+// `committed` under the memo's blinding.
+TransactionOutput value_output_over(ByteView public_key, std::string_view prefix, std::uint64_t memo_amount,
+                                    std::uint64_t committed);
 // A message or proof memo "0|{random hex}|{tag}:{content}" (tag "MSG" or "POE").
 TransactionOutput memo_output(ByteView public_key, std::string_view prefix, std::string_view memo);
 // Any payload text sealed as is.
 TransactionOutput payload_output(ByteView public_key, std::string_view prefix, std::string_view payload);
-// A clear marker output.
+// A clear marker output; an amount text in aes_vault is committed under zero
+// blinding (without noise).
 TransactionOutput clear_output(std::string stealth_address, std::string kyber_capsule, std::string aes_vault);
 
 // A Standard transaction with these outputs, and inputs spending the given

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "primitives/common/encoding.h"
+#include "primitives/common/random.h"
 #include "primitives/json/reader.h"
 #include "primitives/ring/ring.h"
 #include "tests/support/fake_remote.h"
@@ -358,6 +359,103 @@ TEST_F(ScanTasksTest, HistorySendsTheChainFileListThenTheSyncedOne) {
   EXPECT_EQ(sent[2].get_if<UiMessage::HistoryLoaded>()->entries, sent[0].get_if<UiMessage::HistoryLoaded>()->entries);
   EXPECT_EQ(sent[0].get_if<UiMessage::HistoryLoaded>()->entries.size(), 2u);
   EXPECT_EQ(repaints, 1);
+}
+
+// Outputs sealed to the wallet by someone hostile: an amount that the
+// output's commitment does not back makes the output no one's, in the
+// balance, the history, the inbox and the cache, while the honest outputs
+// beside them count as before.
+TEST_F(ScanTasksTest, AnAmountItsCommitmentDoesNotBackIsNoOnes) {
+  TransactionOutput false_claim = testing::clear_output(keys.orba_address, "HTLC_CLAIM", "1000000000000");
+  false_claim.lattice_commitment.t_vector[0] = kOrba;
+  const std::vector<TransactionOutput> hostile = {
+      testing::value_output_over(public_key, "pq_orba_", 1000 * kOrba, kOrba),
+      testing::value_output_over(public_key, "L2_ORBA_", 1000 * kOrba, kOrba),
+      memo("pq_orba_", "7000000000|aa"),          // no commitment at all
+      memo("pq_orba_", "5000000000|aa|[1,2,3]"),  // a blinding of three words
+      false_claim,
+  };
+  std::vector<TransactionOutput> outputs = hostile;
+  outputs.push_back(testing::value_output(public_key, "pq_orba_", 3 * kOrba));
+  outputs.push_back(mine("L2_ORBA_", 2 * kOrba));
+  outputs.push_back(memo("pq_orba_", "0|aa|MSG:salut"));
+  outputs.push_back(testing::clear_output(keys.orba_address, "HTLC_CLAIM", "4000000000"));
+  serve({block(1, outputs)}, 5);
+  answer_outside("{}", "{}", "{}", "0", "0");
+  for (int run_number = 0; run_number < 2; ++run_number) {  // the second from the cache
+    const auto figures = refresh();
+    EXPECT_DOUBLE_EQ(figures.l1_balance, 7.0) << run_number;
+    EXPECT_DOUBLE_EQ(figures.l2_balance, 2.0) << run_number;
+  }
+  EXPECT_EQ(load_wallet_cache("Principal").my_decrypted_payloads.size(), 3u);
+
+  std::vector<std::string> history;
+  for (const auto& line : history_from_blocks("Principal", view_of({block(1, outputs)}), 5, keys))
+    history.push_back(line.network + " " + line.label + " " + std::to_string(line.total_amount));
+  std::sort(history.begin(), history.end());
+  EXPECT_EQ(history, (std::vector<std::string>{"L1 Swap Atomique Réclamé ⚡ (Disponible) 4.000000",
+                                               "L1 Transfert (Disponible) 3.000000",
+                                               "L2 Dépôt (Bridge L1 ➡ L2) 🌉 (Disponible) 2.000000"}));
+  auto sent = run([&](UiSender s, GuiContext g) { scan_messages_task(keys, std::move(s), g); });
+  ASSERT_EQ(sent.size(), 1u);
+  ASSERT_TRUE(sent[0].get_if<UiMessage::InboxLoaded>());
+  const auto& items = sent[0].get_if<UiMessage::InboxLoaded>()->items;
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].content, "salut");
+}
+
+// The check never refuses an honest output: real outputs of random amounts
+// on both layers all count, to the flame.
+TEST_F(ScanTasksTest, EveryHonestOutputCounts) {
+  std::vector<FakeBlock> blocks;
+  std::uint64_t l1 = 0, l2 = 0;
+  for (std::uint64_t height = 1; height <= 8; ++height) {
+    std::vector<TransactionOutput> outputs;
+    for (int i = 0; i < 5; ++i) {
+      std::uint64_t amount = 0;
+      random_fill(std::span(reinterpret_cast<std::uint8_t*>(&amount), sizeof amount));
+      amount = amount % (100'000 * kOrba) + 1;
+      const bool on_l2 = (height + i) % 3 == 0;
+      (on_l2 ? l2 : l1) += amount;
+      outputs.push_back(testing::value_output(public_key, on_l2 ? "L2_ORBA_" : "pq_orba_", amount));
+    }
+    blocks.push_back(block(height, std::move(outputs)));
+  }
+  const WalletBalances sums = balances_from_chain("Principal", view_of(blocks), 10, keys);
+  EXPECT_EQ(sums.l1_flames, l1);
+  EXPECT_EQ(sums.l2_flames, l2);
+}
+
+// Amounts the chain claims add up without wrapping: two outputs of 2^63
+// flames on one layer make the largest balance, not 0.
+TEST_F(ScanTasksTest, BalancesSaturateInsteadOfWrapping) {
+  const std::uint64_t half = std::uint64_t{1} << 63;
+  const ChainView view = view_of({block(1, {mine("pq_orba_", half), mine("pq_orba_", half), mine("L2_ORBA_", half),
+                                            mine("L2_ORBA_", half - 1), mine("L2_ORBA_", 1)})});
+  const WalletBalances sums = balances_from_chain("Principal", view, 10, keys);
+  EXPECT_EQ(sums.l1_flames, UINT64_MAX);
+  EXPECT_EQ(sums.l2_flames, UINT64_MAX);
+  const auto history = history_from_blocks("Principal", view, 10, keys);
+  ASSERT_EQ(history.size(), 2u);
+  for (const auto& line : history) EXPECT_DOUBLE_EQ(line.total_amount, 2.0 * static_cast<double>(half) / 1e9);
+}
+
+// The bare address is the wallet's only with the claim capsule; any other
+// capsule there (a copy of a real output's above all) makes it no one's.
+TEST_F(ScanTasksTest, ABareAddressOutputCountsOnlyWithTheClaimCapsule) {
+  const TransactionOutput real = mine("pq_orba_", 5 * kOrba);
+  std::vector<TransactionOutput> outputs = {real};
+  for (const std::string& capsule : {std::string("HTLC_CLAIM"), real.kyber_capsule, std::string(),
+                                     std::string("HTLC_CLAIM_"), std::string("htlc_claim")})
+    outputs.push_back(testing::clear_output(keys.orba_address, capsule, "2000000000"));
+  const ChainView view = view_of({block(1, outputs)});
+  EXPECT_EQ(balances_from_chain("Principal", view, 10, keys).l1_flames, 7 * kOrba);
+  std::vector<std::string> history;
+  for (const auto& line : history_from_blocks("Principal", view, 10, keys))
+    history.push_back(line.label + " " + std::to_string(line.total_amount));
+  std::sort(history.begin(), history.end());
+  EXPECT_EQ(history, (std::vector<std::string>{"Swap Atomique Réclamé ⚡ (Disponible) 2.000000",
+                                               "Transfert (Disponible) 5.000000"}));
 }
 
 TEST(BlockDateText, PendingEpochAndCalendarEnd) {

@@ -6,6 +6,7 @@
 
 #include "primitives/common/encoding.h"
 #include "primitives/wots/wots.h"
+#include "wallet/chain/output_memo.h"
 #include "wallet/chain/output_open.h"
 #include "primitives/common/parallel_for.h"
 
@@ -74,10 +75,14 @@ void scan_wallet_outputs(const ChainView& view, ByteView secret_key, WalletCache
   // The trial opens first, over the cores: every addressed output of the
   // entries the cache does not cover.
   std::vector<const OutputView*> trials;
+  std::vector<const BlockEntry*> trial_entries;
   view.for_each([&](const BlockEntry& entry) {
     if (!entry.transaction_reads() || is_covered(cache, entry.is_l2(), entry.position())) return;
-    for (const OutputView& output : entry.outputs())
-      if (has_address_prefix(output.stealth_address)) trials.push_back(&output);
+    for (const OutputView& output : entry.outputs()) {
+      if (!has_address_prefix(output.stealth_address)) continue;
+      trials.push_back(&output);
+      trial_entries.push_back(&entry);
+    }
   });
   std::vector<std::optional<std::string>> opened(trials.size());
   const std::size_t groups = (trials.size() + kTrialGroup - 1) / kTrialGroup;
@@ -88,6 +93,10 @@ void scan_wallet_outputs(const ChainView& view, ByteView secret_key, WalletCache
         const std::size_t count = std::min(kTrialGroup, trials.size() - first);
         open_sealed_outputs(std::span(trials).subspan(first, count), secret_key,
                             std::span(opened).subspan(first, count));
+        // An amount its commitment does not back makes the output no one's:
+        // never stored, so checked once.
+        for (std::size_t i = first; i < first + count; ++i)
+          if (opened[i] && !commitment_backs_payload(*trial_entries[i], *trials[i], *opened[i])) opened[i].reset();
       },
       threads);
 

@@ -31,7 +31,9 @@ std::uint32_t next_unused_wots_index(const WalletCache& cache, std::string_view 
 
 // One output met by a scan pass. `payload` is what decrypt_output_payload
 // gives for an output with an address prefix (nullptr when it gives nothing,
-// and for every other output).
+// and for every other output). A payload the pass opens reaches the visitor
+// and the cache only when the output's commitment backs it
+// (commitment_backs_payload); a covered entry's payloads are the cache's.
 using ScanVisitor = std::function<void(const BlockEntry& entry, const OutputView& output, const std::string* payload)>;
 
 // One pass over the view, in list order, for the entries whose transaction

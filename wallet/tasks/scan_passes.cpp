@@ -5,11 +5,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "primitives/common/amount.h"
 #include "primitives/common/encoding.h"
-#include "primitives/ring/ring.h"
 #include "wallet/chain/block_cache.h"
 #include "wallet/chain/chain_scan.h"
 #include "wallet/chain/output_open.h"
+#include "wallet/chain/owned_output.h"
 #include "wallet/files/wallet_cache_file.h"
 #include "wallet/tasks/date_text.h"
 #include "wallet/tasks/scan_tasks.h"
@@ -23,30 +24,6 @@ SecretBytes secret_key_of(const WalletKeys& keys) {
   auto key = hex_decode_secret(keys.kyber_secret_hex);
   return key ? std::move(*key) : SecretBytes();
 }
-
-bool coinbase_like(const OutputView& output) {
-  return output.stealth_address.starts_with("COINBASE_") || output.stealth_address.starts_with("JACKPOT_") ||
-         output.kyber_capsule.starts_with("MICRO_COINBASE_");
-}
-
-// Held back until 3 confirmations, unless the entry is at height 0.
-bool immature(const BlockEntry& entry, const OutputView& output, std::uint64_t tip) {
-  if (!coinbase_like(output) || entry.height() == 0) return false;
-  const std::uint64_t confirmations = tip >= entry.height() ? tip - entry.height() : 0;
-  return confirmations < 3;
-}
-
-// The clear forms that name the wallet: "COINBASE_{}", "JACKPOT_{}" or the
-// bare address.
-struct ClearForms {
-  explicit ClearForms(const std::string& address)
-      : coinbase("COINBASE_" + address), jackpot("JACKPOT_" + address), bare(address) {}
-  bool match(std::string_view stealth_address) const {
-    return stealth_address == coinbase || stealth_address == jackpot || stealth_address == bare;
-  }
-  std::string coinbase, jackpot;
-  std::string_view bare;
-};
 
 // The scan cache of one pass: loaded at its start, saved (merged with what
 // other scans saved meanwhile) at its end when the pass changed it.
@@ -71,27 +48,14 @@ WalletBalances balances_from_chain(std::string_view wallet, const ChainView& vie
   bool& changed = pass.changed;
   absorb_block_spends(view, cache, changed);
   const TextSet& spent = cache.known_spent_key_images;  // the scan adds payloads, never spends
-  const ClearForms clear(keys.orba_address);
+  const WalletOutputs outputs(keys.orba_address, secret_key, spent);
   WalletBalances sums;
   scan_wallet_outputs(view, secret_key, cache, changed,
                       [&](const BlockEntry& entry, const OutputView& output, const std::string* payload) {
-                        std::uint64_t* sum = nullptr;
-                        std::optional<std::uint64_t> amount;
-                        if (clear.match(output.stealth_address)) {
-                          sum = &sums.l1_flames;
-                          amount = parse_amount_text(output.aes_vault);
-                        } else if (output.stealth_address.starts_with(kL1AddressPrefix)) {
-                          sum = &sums.l1_flames;
-                          if (payload) amount = payload_amount(*payload);
-                        } else if (output.stealth_address.starts_with(kL2AddressPrefix)) {
-                          sum = &sums.l2_flames;
-                          if (payload) amount = payload_amount(*payload);
-                        }
-                        // Only the wallet's outputs can count, so the key
-                        // image is taken for them alone.
-                        if (!amount || immature(entry, output, chain_height)) return;
-                        if (spent.contains(output_key_image(output.kyber_capsule, secret_key))) return;
-                        *sum += *amount;
+                        const std::optional<OwnedOutput> owned = outputs.spendable(entry, output, payload, chain_height);
+                        if (!owned) return;
+                        std::uint64_t& sum = owned->ledger == Ledger::kL2 ? sums.l2_flames : sums.l1_flames;
+                        sum = Amount::from_units(sum).saturating_add(Amount::from_units(owned->amount)).units();
                       });
   pass.save_if_changed();
   return sums;
@@ -137,35 +101,34 @@ std::vector<HistoryEntry> history_from_blocks(std::string_view wallet, const Cha
   bool& changed = pass.changed;
   absorb_block_spends(view, cache, changed);
   const TextSet& spent = cache.known_spent_key_images;  // the scan adds payloads, never spends
-  const ClearForms clear(keys.orba_address);
+  const WalletOutputs outputs(keys.orba_address, secret_key, spent);
   // Lines in the order they were first made; the grouping leaves the order
   // of equal timestamps open.
   std::vector<HistoryEntry> lines;
   std::unordered_map<std::string, std::size_t> line_of_key;
   scan_wallet_outputs(view, secret_key, cache, changed,
                       [&](const BlockEntry& entry, const OutputView& output, const std::string* payload) {
-                        if (immature(entry, output, tip)) return;
-                        std::optional<std::uint64_t> amount;
+                        if (!is_mature(entry, output, tip)) return;
+                        const std::optional<OwnedOutput> owned = outputs.owned(entry, output, payload);
+                        if (!owned) return;
                         std::string_view kind;
-                        if (clear.match(output.stealth_address)) {
-                          amount = parse_amount_text(output.aes_vault);
-                          if (output.stealth_address.starts_with("JACKPOT")) kind = "Jackpot gagné ! 🎰";
-                          else if (output.stealth_address == clear.bare) kind = "Swap Atomique Réclamé ⚡";
-                          else if (output.kyber_capsule.starts_with("SHARE_")) kind = "Part de minage (P2Pool) ⛏";
-                          else kind = "Récompense bloc + Frais ⛏";
-                        } else if (has_address_prefix(output.stealth_address)) {
-                          if (payload) amount = payload_amount(*payload);
-                          if (entry.micro_coinbase()) kind = "Frais Séquenceur ⚡";
-                          else if (output.stealth_address.starts_with(kL2AddressPrefix) && !entry.is_l2())
-                            kind = "Dépôt (Bridge L1 ➡ L2) 🌉";
-                          else kind = "Transfert";
+                        switch (owned->form) {
+                          case OwnedForm::kJackpot: kind = "Jackpot gagné ! 🎰"; break;
+                          case OwnedForm::kBare: kind = "Swap Atomique Réclamé ⚡"; break;
+                          case OwnedForm::kCoinbase:
+                            kind = output.kyber_capsule.starts_with("SHARE_") ? "Part de minage (P2Pool) ⛏"
+                                                                               : "Récompense bloc + Frais ⛏";
+                            break;
+                          case OwnedForm::kSealed:
+                            if (entry.micro_coinbase()) kind = "Frais Séquenceur ⚡";
+                            else if (owned->ledger == Ledger::kL2 && !entry.is_l2()) kind = "Dépôt (Bridge L1 ➡ L2) 🌉";
+                            else kind = "Transfert";
+                            break;
                         }
-                        if (!amount) return;
-                        const double orba = static_cast<double>(*amount) / kFlamesPerOrba;
+                        const double orba = static_cast<double>(owned->amount) / kFlamesPerOrba;
                         if (!(orba > 0.0)) return;
-                        const bool is_spent = spent.contains(output_key_image(output.kyber_capsule, secret_key));
-                        const std::string network =
-                            output.stealth_address.starts_with(kL2AddressPrefix) ? "L2" : "L1";
+                        const bool is_spent = outputs.spent(*owned);
+                        const std::string network = owned->ledger == Ledger::kL2 ? "L2" : "L1";
                         std::string block_text = block_label_text(entry.is_l2(), entry.micro_index(), entry.height());
                         std::string label = std::string(kind) + (is_spent ? " (Dépensé)" : " (Disponible)");
                         std::string key = network + "_" + block_text + "_" + label;

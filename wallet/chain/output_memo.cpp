@@ -1,0 +1,53 @@
+#include "wallet/chain/output_memo.h"
+
+#include "primitives/json/reader.h"
+#include "primitives/records/transaction_output.h"
+#include "wallet/chain/output_open.h"
+
+namespace orbanite {
+
+std::optional<OutputMemo> read_output_memo(std::string_view payload) {
+  const std::size_t first_bar = payload.find('|');
+  if (first_bar == std::string_view::npos) return std::nullopt;
+  const std::optional<std::uint64_t> amount = parse_amount_text(payload.substr(0, first_bar));
+  if (!amount || *amount == 0) return std::nullopt;
+
+  OutputMemo memo{Amount::from_units(*amount), {}};
+  const std::string_view rest = payload.substr(first_bar + 1);
+  const std::size_t second_bar = rest.find('|');
+  const bool three_fields = second_bar != std::string_view::npos &&
+                            rest.find('|', second_bar + 1) == std::string_view::npos;
+  if (three_fields) {
+    Result<std::vector<std::uint64_t>> words = json::read_u64_list(rest.substr(second_bar + 1));
+    if (words.ok()) {
+      if (words->size() != lattice::kLweDimension) return std::nullopt;
+      memo.blinding = std::move(words).value();
+      return memo;
+    }
+  }
+  memo.blinding.assign(lattice::kLweDimension, 0);
+  return memo;
+}
+
+std::optional<std::vector<std::uint64_t>> output_commitment(const BlockEntry& entry, std::size_t index) {
+  const json::Value* transaction = entry.json().find("transaction");
+  const json::Value* outputs = transaction ? transaction->find("outputs") : nullptr;
+  if (!outputs || !outputs->is_array() || index >= outputs->elements().size()) return std::nullopt;
+  const json::Value* commitment = outputs->elements()[index].find("lattice_commitment");
+  if (!commitment) return std::nullopt;
+  auto read = LWECommitment::from_json_value(*commitment);
+  if (!read) return std::nullopt;
+  return std::move(read->t_vector);
+}
+
+bool commitment_backs_payload(const BlockEntry& entry, const OutputView& output, std::string_view payload) {
+  const std::optional<std::uint64_t> claimed = payload_amount(payload);
+  if (!claimed || *claimed == 0) return true;
+  const std::optional<OutputMemo> memo = read_output_memo(payload);
+  if (!memo) return false;
+  const auto index = static_cast<std::size_t>(&output - entry.outputs().data());
+  const std::optional<std::vector<std::uint64_t>> commitment = output_commitment(entry, index);
+  return commitment && lattice::lwe_commits_to(*commitment, memo->amount.units(), memo->blinding);
+}
+
+}  // namespace orbanite
