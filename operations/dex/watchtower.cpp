@@ -308,10 +308,12 @@ std::uint64_t flames_locked_to_wallet(const ChainView& view, std::string_view ht
     // Opened together, so that several outputs share the batched KEM test.
     std::vector<std::optional<std::string>> payloads(locked.size());
     open_sealed_outputs(locked, secret_key, payloads);
-    for (std::optional<std::string>& payload : payloads) {
+    for (std::size_t i = 0; i < locked.size(); ++i) {
+      std::optional<std::string>& payload = payloads[i];
       if (!payload) continue;
       // An amount its commitment does not back is not locked to anyone.
-      const auto amount = commitment_backs_payload(entry, output, *payload) ? payload_amount(*payload) : std::nullopt;
+      const auto amount =
+          commitment_backs_payload(entry, *locked[i], *payload) ? payload_amount(*payload) : std::nullopt;
       secure_wipe(payload->data(), payload->size());
       if (!amount) continue;
       sum = *amount > std::numeric_limits<std::uint64_t>::max() - sum ? std::numeric_limits<std::uint64_t>::max()
