@@ -317,12 +317,32 @@ TEST_F(ScanTasksTest, InboxKeepsOnlyMemosNewestFirst) {
   EXPECT_EQ(repaints, 1);
 }
 
-TEST_F(ScanTasksTest, AFailedSyncGivesAnEmptyInbox) {
+// Without the node the inbox is read from the chain file, as the history
+// is; with no file either it is empty.
+TEST_F(ScanTasksTest, AFailedSyncReadsTheInboxFromTheChainFile) {
+  const auto inbox = [&] {
+    auto sent = run([&](UiSender s, GuiContext g) { scan_messages_task(keys, std::move(s), g); });
+    EXPECT_EQ(sent.size(), 1u);
+    const auto* loaded = sent.empty() ? nullptr : sent[0].get_if<UiMessage::InboxLoaded>();
+    EXPECT_TRUE(loaded);
+    std::vector<std::string> contents;
+    if (loaded)
+      for (const auto& item : loaded->items) contents.push_back(item.block_label + "|" + item.content);
+    return contents;
+  };
   remote.on_node("GET", "/info", FakeAnswer{500, "panne"});
-  auto sent = run([&](UiSender s, GuiContext g) { scan_messages_task(keys, std::move(s), g); });
-  ASSERT_EQ(sent.size(), 1u);
-  ASSERT_TRUE(sent[0].get_if<UiMessage::InboxLoaded>());
-  EXPECT_TRUE(sent[0].get_if<UiMessage::InboxLoaded>()->items.empty());
+  EXPECT_TRUE(inbox().empty());
+
+  data_dir_.put_wallet_file("Principal_chain.json",
+                            view_of({block(4, {memo("pq_orba_", "0|aa|MSG:hors ligne")}, false, 0, 1'700'000'000),
+                                     block(5, {memo("pq_orba_", "0|bb|MSG:encore")}, false, 0, 1'700'000'100)})
+                                .to_json());
+  EXPECT_EQ(inbox(), (std::vector<std::string>{"Bloc #5|encore", "Bloc #4|hors ligne"}));
+  // The node out of reach altogether reads the file the same way.
+  remote.set_directory({{"seed.orba", "127.0.0.1:" + std::to_string(testing::closed_loopback_port()) + ":relay"}},
+                       {{"seed.orba", remote.relay_public_key_hex()}});
+  fetch_ons_directory();
+  EXPECT_EQ(inbox(), (std::vector<std::string>{"Bloc #5|encore", "Bloc #4|hors ligne"}));
 }
 
 TEST_F(ScanTasksTest, HistoryLinesByBlockKindStateAndNetwork) {

@@ -179,7 +179,11 @@ void refresh_wallet_task(const WalletKeys& keys, UiSender sender, GuiContext gui
 void scan_messages_task(const WalletKeys& keys, UiSender sender, GuiContext gui) {
   const std::string wallet = get_active_wallet();
   std::vector<InboxItem> items;
-  if (auto view = sync_chain_view(wallet)) items = inbox_from_chain(wallet, *view, keys);
+  // Without the node, the messages already in the chain file are still the
+  // wallet's: read them there, as the history does.
+  auto view = sync_chain_view(wallet);
+  if (!view) view = chain_view_from_file(wallet);
+  if (view) items = inbox_from_chain(wallet, *view, keys);
   send(sender, UiMessage::InboxLoaded{std::move(items)});
   finish(gui);
 }

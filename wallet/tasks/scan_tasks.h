@@ -35,7 +35,8 @@ struct PreviousBalances {
 // BTC price.
 void refresh_wallet_task(const WalletKeys& keys, UiSender sender, GuiContext gui, PreviousBalances previous);
 
-// Exactly one InboxLoaded per run, newest first (empty when the sync fails).
+// Exactly one InboxLoaded per run, newest first; from the chain file when
+// the sync fails.
 void scan_messages_task(const WalletKeys& keys, UiSender sender, GuiContext gui);
 
 // HistoryLoaded from the chain file first, then HistoryLoaded from the synced
