@@ -196,12 +196,14 @@ HeldCaches& held_caches() {
 std::shared_ptr<const WalletCache> cache_in_file(const std::filesystem::path& path, const WalletCacheStamp& stamp) {
   if (auto held = held_caches().find(path, stamp)) return held->cache;
   auto read = std::make_shared<WalletCache>();
-  if (const FileContent text = read_whole_file(path, kMaxScanCacheFileBytes)) {
+  const FileContent text = read_whole_file(path, kMaxScanCacheFileBytes);
+  if (text) {
     if (auto cache = WalletCache::from_json(*text)) *read = std::move(cache).value();
   }
   // Read after the stamp was taken: a write in between leaves it held under
-  // the old stamp, which the file no longer has, so it is never used.
-  held_caches().keep(path, {stamp, read, nullptr});
+  // the old stamp, which the file no longer has, so it is never used. A read
+  // that failed is tried again by the next load.
+  if (text) held_caches().keep(path, {stamp, read, nullptr});
   return read;
 }
 
