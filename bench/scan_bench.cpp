@@ -9,7 +9,9 @@
 //   LoadChainFile       first parse of the file into the view; peak memory / file size
 //   FirstBalanceScan/T  trial opens of every output on T threads, per output and core
 //   RefreshNoNewBlock   the whole balance refresh, network waits on loopback included
-//   RefreshTenNewBlocks the same with 10 new entries; bytes written onto the file
+//   RefreshTenNewBlocks the same with 10 new entries; bytes written onto the file; the
+//                       ratio to the same refresh after another writer replaced the
+//                       cache file, and to one durable write of the cache's bytes
 //   WholeListRewrite    what rewriting the whole list costs (the form this replaces)
 //   WholeListReparse    what reading and parsing the whole text costs on each scan
 //   OpenForeignOutput   one trial open of another wallet's output, caches warm
@@ -28,6 +30,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -160,6 +163,12 @@ Bench& bench() {
     }
     out << ']';
     out.close();
+    // On disk before anything is timed, as a chain file of an earlier session
+    // is: else the first append's flush would write the whole gigabyte.
+    if (const int fd = ::open(b->chain_path.c_str(), O_RDONLY); fd >= 0) {
+      (void)::fsync(fd);
+      ::close(fd);
+    }
     b->outputs = b->blocks * kOutputsPerBlock;
     b->file_bytes = fs::file_size(b->chain_path);
     b->node_height = height - 1;
@@ -268,20 +277,51 @@ void serve_ten_new_blocks(Bench& b) {
   b.node_height = first + 9;
 }
 
+// CPU time of the calling thread, in seconds.
+double thread_cpu_seconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void BM_RefreshTenNewBlocks(benchmark::State& state) {
   Bench& b = bench();
   auto [sender, receiver] = make_ui_channel();
   refresh_wallet_task(b.keys, sender, GuiContext(), {});
+  const fs::path cache_path = b.root / "data" / "orbanite_wallet" / "Principal.cache";
   std::uint64_t written = 0;
-  double sync_s = 0, scan_s = 0;
+  double sync_s = 0, scan_s = 0, held_s = 0, file_changed_s = 0, durable_write_s = 0;
+  double held_cpu_s = 0, file_changed_cpu_s = 0;
   for (auto _ : state) {
     state.PauseTiming();
     serve_ten_new_blocks(b);
     const std::uint64_t before = fs::file_size(b.chain_path);
     state.ResumeTiming();
+    const auto held_start = Clock::now();
+    const double held_cpu = thread_cpu_seconds();
     refresh_wallet_task(b.keys, sender, GuiContext(), {});
+    held_cpu_s += thread_cpu_seconds() - held_cpu;
+    held_s += std::chrono::duration<double>(Clock::now() - held_start).count();
     state.PauseTiming();
     written = fs::file_size(b.chain_path) - before;
+    while (receiver.try_receive()) {
+    }
+    // The same refresh after another writer replaced the cache file with
+    // the same content: nothing held in memory can serve it.
+    serve_ten_new_blocks(b);
+    {
+      const FileContent text = read_whole_file(cache_path, kMaxScanCacheFileBytes);
+      if (!text || !write_file_atomically(cache_path, std::string_view(*text)).ok()) state.SkipWithError("copy");
+      // The floor under any save of it: the cache's bytes written durably.
+      const auto write_start = Clock::now();
+      if (!write_file_atomically(b.root / "cache-copy", std::string_view(*text)).ok()) state.SkipWithError("write");
+      durable_write_s += std::chrono::duration<double>(Clock::now() - write_start).count();
+    }
+    const auto changed_start = Clock::now();
+    const double changed_cpu = thread_cpu_seconds();
+    refresh_wallet_task(b.keys, sender, GuiContext(), {});
+    file_changed_cpu_s += thread_cpu_seconds() - changed_cpu;
+    file_changed_s += std::chrono::duration<double>(Clock::now() - changed_start).count();
     while (receiver.try_receive()) {
     }
     // The same again, timed in its two parts.
@@ -300,10 +340,20 @@ void BM_RefreshTenNewBlocks(benchmark::State& state) {
   state.counters["new_entries_bytes"] = static_cast<double>(b.new_entries.size());
   state.counters["sync_ms"] = sync_s * 1e3 / runs;
   state.counters["scan_and_cache_save_ms"] = scan_s * 1e3 / runs;
-  state.counters["cache_file_MB"] =
-      static_cast<double>(fs::file_size(b.root / "data" / "orbanite_wallet" / "Principal.cache")) / 1048576.0;
+  state.counters["cache_file_MB"] = static_cast<double>(fs::file_size(cache_path)) / 1048576.0;
+  // In this run: the refresh with the cache held in memory, the refresh
+  // whose cache file another writer replaced, and one durable write of the
+  // cache's bytes.
+  state.counters["held_ms"] = held_s * 1e3 / runs;
+  state.counters["file_changed_ms"] = file_changed_s * 1e3 / runs;
+  state.counters["held_over_file_changed"] = held_s / file_changed_s;
+  state.counters["held_cpu_ms"] = held_cpu_s * 1e3 / runs;
+  state.counters["file_changed_cpu_ms"] = file_changed_cpu_s * 1e3 / runs;
+  state.counters["held_over_file_changed_cpu"] = held_cpu_s / file_changed_cpu_s;
+  state.counters["durable_cache_write_ms"] = durable_write_s * 1e3 / runs;
+  state.counters["held_over_durable_write"] = held_s / durable_write_s;
 }
-BENCHMARK(BM_RefreshTenNewBlocks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RefreshTenNewBlocks)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // The form this replaces: the whole list written again after each download...
 void BM_WholeListRewrite(benchmark::State& state) {

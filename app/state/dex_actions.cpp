@@ -217,6 +217,11 @@ std::string usd_in_brackets(double usd) {
   return std::string(texts::kUsdInBracketsBefore) + format_decimal_fixed(usd, 2) + std::string(texts::kUsdInBracketsAfter);
 }
 
+std::string worth_in_brackets(double amount, double price_usd) {
+  if (!(price_usd > 0)) return std::string(texts::kUsdUnknownInBrackets);
+  return usd_in_brackets(amount * price_usd);
+}
+
 std::string order_orba_text(std::uint64_t flames) {
   return format_decimal_fixed(static_cast<double>(flames) / kFlamesPerOrba, 3) + std::string(texts::kOrbaAfter);
 }

@@ -73,6 +73,9 @@ void refund_orba(WalletApp& app, const GuiContext& gui, const SwapContract& swap
 std::string orba_short_text(double amount);              // "❌ Solde ORBA insuffisant. Requis : {:.3} ORBA"
 std::string swap_orba_text(std::uint64_t flames);        // "Montant : {} ORBA", shortest form
 std::string usd_in_brackets(double usd);                 // "(≈ $ {:.2})"
+// usd_in_brackets of amount × price, or "(≈ $ inconnu)" while no price
+// (not above 0) is known.
+std::string worth_in_brackets(double amount, double price_usd);
 std::string order_orba_text(std::uint64_t flames);       // "{:.3} ORBA"
 std::string htlc_hash_text(std::string_view htlc_hash);  // "Hash HTLC : {}..." with at most 15 characters
 

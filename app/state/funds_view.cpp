@@ -18,7 +18,17 @@ std::string dollars(double value) {
   return joined(texts::kEstimatePrefix, format_decimal_fixed(value, 2), texts::kUsdSuffix);
 }
 
+// The application holds 0 until a price is read, and never a negative one.
+bool known(double price) { return price > 0; }
+
+// A balance's worth: unknown when it holds something and its price is.
+std::string worth(double balance, double price) {
+  if (balance != 0 && !known(price)) return std::string(texts::kEstimateUnknown);
+  return dollars(known(price) ? balance * price : 0.0);
+}
+
 std::string price(double value, int decimals) {
+  if (!known(value)) return std::string(texts::kPriceUnknown);
   return joined(texts::kPricePrefix, format_decimal_fixed(value, decimals), "");
 }
 
@@ -32,7 +42,7 @@ BalanceCard orba_card(BalanceCardKind kind, std::string_view title, double balan
                      title,
                      price(coin_price, 4),
                      joined("", format_decimal_fixed(balance, 9), texts::kOrbaSuffix),
-                     dollars(balance * coin_price),
+                     worth(balance, coin_price),
                      {},
                      {},
                      false};
@@ -44,11 +54,16 @@ DashboardView dashboard_view(const WalletApp& app) {
   const WalletSession& session = app.session;
   const double coin = app.coin_price_usd;
   const double btc = app.btc_price_usd;
+  const bool total_unknown = ((session.l1_balance != 0 || session.l2_balance != 0) && !known(coin)) ||
+                             (session.btc_balance != 0 && !known(btc));
+  const double coin_or_0 = known(coin) ? coin : 0.0, btc_or_0 = known(btc) ? btc : 0.0;
   DashboardView view{
-      joined(
-          texts::kDollarPrefix,
-          format_decimal_fixed((session.l1_balance * coin + session.l2_balance * coin) + session.btc_balance * btc, 2),
-          texts::kUsdSuffix),
+      total_unknown ? std::string(texts::kTotalUnknown)
+                    : joined(texts::kDollarPrefix,
+                             format_decimal_fixed((session.l1_balance * coin_or_0 + session.l2_balance * coin_or_0) +
+                                                      session.btc_balance * btc_or_0,
+                                                  2),
+                             texts::kUsdSuffix),
       joined(texts::kSupplyPrefix, flames_in_orba(app.supply), texts::kOrbaSuffix),
       joined(texts::kJackpotPrefix, flames_in_orba(app.jackpot), texts::kOrbaSuffix),
       {
@@ -59,7 +74,7 @@ DashboardView dashboard_view(const WalletApp& app) {
                       texts::kCardBtc,
                       price(btc, 2),
                       joined("", format_decimal_fixed(session.btc_balance, 8), texts::kBtcSuffix),
-                      dollars(session.btc_balance * btc),
+                      worth(session.btc_balance, btc),
                       {},
                       {},
                       false},

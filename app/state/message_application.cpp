@@ -126,7 +126,8 @@ void apply_message(WalletApp& app, UiMessage message, const GuiContext& gui) {
             app.session.btc_balance = payload.btc_balance_sats;
             app.session.ons_balance = payload.ons_balance;
             if (payload.coin_price_usd >= 0) app.coin_price_usd = payload.coin_price_usd;  // false for NaN
-            app.btc_price_usd = payload.btc_price_usd;
+            // The task sends -1 when it has no price: the last one stays.
+            if (payload.btc_price_usd >= 0) app.btc_price_usd = payload.btc_price_usd;
             app.supply = payload.supply;
             app.jackpot = payload.jackpot;
             app.chain_height = payload.chain_height;

@@ -36,7 +36,7 @@ void merge_swap_secrets_file(WalletApp& app) {
 void refresh_wallet(WalletApp& app, const GuiContext& gui) {
   const WalletSession& session = app.session;
   if (app.sync_busy || !session.wallet_keys) return;
-  const PreviousBalances previous{session.l1_balance, session.l2_balance, session.btc_balance};
+  const PreviousBalances previous{session.l1_balance, session.l2_balance, session.btc_balance, app.btc_price_usd};
   start_refresh(app, app.sync_busy, JobSlot::kWalletRefresh,
                 wallet_refresh_job(session.wallet_keys->clone(), previous, app.ui_sender, gui));
 }

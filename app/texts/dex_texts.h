@@ -39,6 +39,7 @@ inline constexpr std::string_view kSwapAmountBefore = "Montant : ";
 inline constexpr std::string_view kOrbaAfter = " ORBA";
 inline constexpr std::string_view kUsdInBracketsBefore = "(≈ $ ";
 inline constexpr std::string_view kUsdInBracketsAfter = ")";
+inline constexpr std::string_view kUsdUnknownInBrackets = "(≈ $ inconnu)";  // no price known yet
 inline constexpr std::string_view kSwapArrow = "↔";
 inline constexpr std::string_view kSatsAfter = " Sats";
 inline constexpr std::string_view kHtlcHashBefore = "Hash HTLC : ";

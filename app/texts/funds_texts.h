@@ -12,6 +12,10 @@ inline constexpr std::string_view kDollarPrefix = "$ ";        // "$ {:.2} USD"
 inline constexpr std::string_view kUsdSuffix = " USD";
 inline constexpr std::string_view kEstimatePrefix = "≈ $ ";    // "≈ $ {:.2} USD"
 inline constexpr std::string_view kPricePrefix = "Prix : $ ";  // "Prix : $ {:.4}", "{:.2}" for BTC
+// No price is known yet (none read this session).
+inline constexpr std::string_view kPriceUnknown = "Prix : inconnu";
+inline constexpr std::string_view kEstimateUnknown = "≈ $ inconnu";
+inline constexpr std::string_view kTotalUnknown = "$ inconnu";
 inline constexpr std::string_view kOrbaSuffix = " ORBA";
 inline constexpr std::string_view kBtcSuffix = " BTC";
 

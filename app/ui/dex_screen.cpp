@@ -149,10 +149,10 @@ void swap_rows(WalletApp& app, const Style& style, const GuiContext& gui, const 
     FlowRow flow;
     const double orba = static_cast<double>(swap.orba_amount_flames) / kFlamesPerOrba;
     flow.text(swap_orba_text(swap.orba_amount_flames));
-    flow.text(usd_in_brackets(orba * app.coin_price_usd), kGrey);
+    flow.text(worth_in_brackets(orba, app.coin_price_usd), kGrey);
     flow.text(texts::kSwapArrow);
     flow.text(std::to_string(swap.btc_amount_sats) + std::string(texts::kSatsAfter));
-    flow.text(usd_in_brackets(static_cast<double>(swap.btc_amount_sats) / kSatsPerBtc * app.btc_price_usd), kGrey);
+    flow.text(worth_in_brackets(static_cast<double>(swap.btc_amount_sats) / kSatsPerBtc, app.btc_price_usd), kGrey);
   }
   text(htlc_hash_text(swap.htlc_hash), kGrey, style.font(10));
   const RowLayout row;
@@ -209,7 +209,7 @@ void order_row(WalletApp& app, const GuiContext& gui, const Order& order, std::s
   ImGui::SameLine();
   plain(order_orba_text(order.amount_flames));
   ImGui::SameLine();
-  plain(usd_in_brackets(orba * app.coin_price_usd), kGrey);
+  plain(worth_in_brackets(orba, app.coin_price_usd), kGrey);
   ImGui::SameLine();
   plain(std::string(texts::kPriceBefore) + std::to_string(order.price_sats) + std::string(texts::kSatsAfter));
   ImGui::PopClipRect();

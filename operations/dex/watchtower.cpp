@@ -113,9 +113,10 @@ class Pass {
 
   void settle_as_buyer(const SwapContract& swap, const HtlcHash& hash);
   void settle_as_seller(const SwapContract& swap, const HtlcHash& hash);
-  // The wallet's chain, synced once a pass; its error when it cannot be.
-  const Result<ChainView>& chain() {
-    if (!chain_) chain_.emplace(sync_chain_view(wallet_));
+  // The wallet's chain and the node's height, synced once a pass; its error
+  // when it cannot be.
+  const Result<SyncedChain>& chain() {
+    if (!chain_) chain_.emplace(sync_chain(wallet_));
     return *chain_;
   }
 
@@ -134,19 +135,35 @@ class Pass {
   const SwapSecrets& secrets_;
   const UiSender& sender_;
   const std::string wallet_;
-  std::optional<Result<ChainView>> chain_;
+  std::optional<Result<SyncedChain>> chain_;
 };
 
 bool Pass::lock_is_on_own_chain(const SwapContract& swap) {
-  const Result<ChainView>& view = chain();
-  if (!view.ok()) {
-    fail_buyer(fill(texts::kChainUnavailable, view.error()));
+  const Result<SyncedChain>& synced = chain();
+  if (!synced.ok()) {
+    fail_buyer(fill(texts::kChainUnavailable, synced.error()));
     return false;
   }
+  const ChainView& view = synced->view;
+  const std::uint64_t height = std::max(synced->node_height, view.highest_l1_height());
   const auto secret_key = hex_decode_secret(keys_.kyber_secret_hex);
-  const std::uint64_t locked =
-      secret_key ? flames_locked_to_wallet(view.value(), swap.htlc_hash, secret_key->view()) : 0;
-  if (locked > 0 && locked >= swap.orba_amount_flames) return true;
+  const SellerLock state = secret_key ? seller_lock_state(view, height, swap.htlc_hash, swap.orba_amount_flames,
+                                                          secret_key->view())
+                                      : SellerLock::missing;
+  switch (state) {
+    case SellerLock::claimable:
+      return true;
+    case SellerLock::refunded:
+      print_console_line(fill(texts::kLockRefundedLine, shown_start(swap.htlc_hash)));
+      fail_buyer(texts::kLockRefunded);
+      return false;
+    case SellerLock::expiring:
+      print_console_line(fill(texts::kLockExpiringLine, shown_start(swap.htlc_hash)));
+      fail_buyer(texts::kLockExpiring);
+      return false;
+    case SellerLock::missing:
+      break;
+  }
   print_console_line(fill(texts::kLockNotOnChainLine, shown_start(swap.htlc_hash)));
   fail_buyer(texts::kLockNotOnChain);
   return false;
@@ -285,14 +302,45 @@ bool secret_matches_hash(std::string_view secret, std::string_view htlc_hash) {
 
 namespace {
 
-// The hash of the entry's HTLCLock, if it is one.
-std::optional<std::string_view> htlc_lock_hash(const BlockEntry& entry) {
-  if (!entry.transaction_reads()) return std::nullopt;
+// The entry's transaction kind `kind` ("HTLCLock", "HTLCRefund"), if it is one.
+const json::Value* htlc_member(const BlockEntry& entry, std::string_view kind) {
+  if (!entry.transaction_reads()) return nullptr;
   const json::Value* transaction = entry.json().find("transaction");
   const json::Value* type = transaction ? transaction->find("tx_type") : nullptr;
-  const json::Value* lock = type ? type->find("HTLCLock") : nullptr;
-  const json::Value* hash = lock ? lock->find("hash") : nullptr;
+  return type ? type->find(kind) : nullptr;
+}
+
+std::optional<std::string_view> member_hash(const json::Value* htlc) {
+  const json::Value* hash = htlc ? htlc->find("hash") : nullptr;
   return hash ? hash->get_text() : std::nullopt;
+}
+
+// The hash of the entry's HTLCLock, if it is one.
+std::optional<std::string_view> htlc_lock_hash(const BlockEntry& entry) {
+  return member_hash(htlc_member(entry, "HTLCLock"));
+}
+
+// The flames of the lock's htlc_orba_ outputs that open with `secret_key`.
+std::uint64_t flames_of_lock(const BlockEntry& entry, ByteView secret_key) {
+  std::uint64_t sum = 0;
+  std::vector<const OutputView*> locked;
+  for (const OutputView& output : entry.outputs())
+    if (output.stealth_address.starts_with(kHtlcPrefix)) locked.push_back(&output);
+  // Opened together, so that several outputs share the batched KEM test.
+  std::vector<std::optional<std::string>> payloads(locked.size());
+  open_sealed_outputs(locked, secret_key, payloads);
+  for (std::size_t i = 0; i < locked.size(); ++i) {
+    std::optional<std::string>& payload = payloads[i];
+    if (!payload) continue;
+    // An amount its commitment does not back is not locked to anyone.
+    const auto amount =
+        commitment_backs_payload(entry, *locked[i], *payload) ? payload_amount(*payload) : std::nullopt;
+    secure_wipe(payload->data(), payload->size());
+    if (!amount) continue;
+    sum = *amount > std::numeric_limits<std::uint64_t>::max() - sum ? std::numeric_limits<std::uint64_t>::max()
+                                                                     : sum + *amount;
+  }
+  return sum;
 }
 
 }  // namespace
@@ -300,28 +348,33 @@ std::optional<std::string_view> htlc_lock_hash(const BlockEntry& entry) {
 std::uint64_t flames_locked_to_wallet(const ChainView& view, std::string_view htlc_hash, ByteView secret_key) {
   std::uint64_t most = 0;
   view.for_each([&](const BlockEntry& entry) {
-    if (htlc_lock_hash(entry) != htlc_hash) return;
-    std::uint64_t sum = 0;
-    std::vector<const OutputView*> locked;
-    for (const OutputView& output : entry.outputs())
-      if (output.stealth_address.starts_with(kHtlcPrefix)) locked.push_back(&output);
-    // Opened together, so that several outputs share the batched KEM test.
-    std::vector<std::optional<std::string>> payloads(locked.size());
-    open_sealed_outputs(locked, secret_key, payloads);
-    for (std::size_t i = 0; i < locked.size(); ++i) {
-      std::optional<std::string>& payload = payloads[i];
-      if (!payload) continue;
-      // An amount its commitment does not back is not locked to anyone.
-      const auto amount =
-          commitment_backs_payload(entry, *locked[i], *payload) ? payload_amount(*payload) : std::nullopt;
-      secure_wipe(payload->data(), payload->size());
-      if (!amount) continue;
-      sum = *amount > std::numeric_limits<std::uint64_t>::max() - sum ? std::numeric_limits<std::uint64_t>::max()
-                                                                       : sum + *amount;
-    }
-    most = std::max(most, sum);
+    if (htlc_lock_hash(entry) == htlc_hash) most = std::max(most, flames_of_lock(entry, secret_key));
   });
   return most;
+}
+
+SellerLock seller_lock_state(const ChainView& view, std::uint64_t chain_height, std::string_view htlc_hash,
+                             std::uint64_t flames, ByteView secret_key) {
+  bool refunded = false, whole = false, ahead = false;
+  view.for_each([&](const BlockEntry& entry) {
+    if (refunded) return;
+    if (member_hash(htlc_member(entry, "HTLCRefund")) == htlc_hash) {
+      refunded = true;
+      return;
+    }
+    const json::Value* lock = htlc_member(entry, "HTLCLock");
+    if (member_hash(lock) != htlc_hash) return;
+    const std::uint64_t locked = flames_of_lock(entry, secret_key);
+    if (locked == 0 || locked < flames) return;
+    whole = true;
+    // A timeout that does not read as a block number is no timeout to trust.
+    const json::Value* timeout_member = lock->find("timeout_block");
+    const auto timeout = timeout_member ? timeout_member->get_u64() : std::nullopt;
+    if (timeout && *timeout > chain_height && *timeout - chain_height > kClaimTimeoutMarginBlocks) ahead = true;
+  });
+  if (refunded) return SellerLock::refunded;
+  if (!whole) return SellerLock::missing;
+  return ahead ? SellerLock::claimable : SellerLock::expiring;
 }
 
 std::set<std::string> hashes_locked_on_chain(const ChainView& view, const std::set<std::string>& hashes) {
@@ -369,7 +422,8 @@ void swap_watchtower_task(const WalletKeys& keys, const std::set<std::string>& c
   // is all there is.
   std::set<std::string> locked;
   if (!sales.empty()) {
-    if (const Result<ChainView>& view = pass.chain(); view.ok()) locked = hashes_locked_on_chain(view.value(), sales);
+    if (const Result<SyncedChain>& synced = pass.chain(); synced.ok())
+      locked = hashes_locked_on_chain(synced->view, sales);
   }
 
   send(sender, UiMessage::DexLoaded{std::move(orders), std::move(mine), std::move(locked)});

@@ -6,8 +6,9 @@
 //
 // As the buyer the wallet claims the seller's locked ORBA with its own swap
 // secret, but only once its own synced chain holds the seller's lock paying
-// it the swap's amount: the node's word alone never makes it reveal the
-// secret. As the seller it claims the buyer's BTC with the revealed secret,
+// it the swap's amount, holds no refund of the hash, and the lock's timeout
+// is far enough ahead for the claim to be mined: the node's word alone never
+// makes it reveal the secret. As the seller it claims the buyer's BTC with the revealed secret,
 // but only a secret whose SHA-256 is the swap's hash.
 #pragma once
 
@@ -63,6 +64,26 @@ bool secret_matches_hash(std::string_view secret, std::string_view htlc_hash);
 // `secret_key` and is backed by the output's commitment. 0 when the view
 // holds no such lock.
 std::uint64_t flames_locked_to_wallet(const ChainView& view, std::string_view htlc_hash, ByteView secret_key);
+
+// Blocks a seller's lock must still have to run, past the chain height,
+// for the buyer to reveal its secret. The claim puts the secret in the
+// node's pool: if the lock times out before the claim is mined, the seller
+// can both refund the ORBA and take the BTC with that secret. 30 blocks
+// (about an hour at two minutes a block) covers the wallet's chain lagging
+// the node's by a sync, a claim waiting several blocks in a busy pool and a
+// short reorganisation, while a lock made for a swap (999,999 blocks) never
+// comes near it.
+inline constexpr std::uint64_t kClaimTimeoutMarginBlocks = 30;
+
+// Whether the buyer may claim the seller's lock of `htlc_hash` on `view`.
+enum class SellerLock {
+  missing,    // no HTLCLock of the hash locks `flames` to the wallet
+  refunded,   // an HTLCRefund of the hash is on the chain
+  expiring,   // every whole lock times out within the margin of `chain_height`
+  claimable,  // a whole lock, no refund, its timeout comfortably ahead
+};
+SellerLock seller_lock_state(const ChainView& view, std::uint64_t chain_height, std::string_view htlc_hash,
+                             std::uint64_t flames, ByteView secret_key);
 
 // Which of `hashes` an HTLCLock of `view` carries.
 std::set<std::string> hashes_locked_on_chain(const ChainView& view, const std::set<std::string>& hashes);

@@ -20,6 +20,10 @@ inline constexpr std::string_view kSecretRevealedLine =
 inline constexpr std::string_view kBadHashLine = "⚠️ [WATCHTOWER] Swap ignoré : hash HTLC invalide ({})";
 inline constexpr std::string_view kLockNotOnChainLine =
     "⚠️ [WATCHTOWER] Verrou ORBA du hash {} absent de la chaîne locale ou insuffisant : Claim reporté.";
+inline constexpr std::string_view kLockRefundedLine =
+    "⚠️ [WATCHTOWER] Verrou ORBA du hash {} déjà remboursé au vendeur : aucun Claim.";
+inline constexpr std::string_view kLockExpiringLine =
+    "⚠️ [WATCHTOWER] Verrou ORBA du hash {} trop proche de son expiration : aucun Claim.";
 inline constexpr std::string_view kSecretMismatchLine =
     "🚨 [WATCHTOWER ERROR] Le secret révélé pour le hash {} ne correspond pas au hash : aucun Claim BTC.";
 
@@ -38,6 +42,12 @@ inline constexpr std::string_view kSecretMismatch = "Secret révélé invalide :
 // The node says the ORBA are locked, the wallet's own chain does not show it.
 inline constexpr std::string_view kLockNotOnChain =
     "Verrou ORBA introuvable ou insuffisant sur votre chaîne : Claim reporté au prochain passage";
+// The wallet's chain holds a refund of the hash: claiming would only reveal the secret.
+inline constexpr std::string_view kLockRefunded =
+    "Verrou ORBA déjà remboursé au vendeur : aucun Claim, votre secret reste privé";
+// The lock times out too soon for a claim to be mined before it.
+inline constexpr std::string_view kLockExpiring =
+    "Verrou ORBA trop proche de son expiration : aucun Claim, votre secret reste privé";
 // "{}": the sync's failure text.
 inline constexpr std::string_view kChainUnavailable = "Chaîne indisponible, verrou ORBA non vérifié : {}";
 

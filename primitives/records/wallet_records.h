@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -93,15 +94,33 @@ struct WalletKeys {
   bool operator==(const WalletKeys&) const = default;
 };
 
-using TextMap = std::unordered_map<std::string, std::string>;
-using TextSet = std::unordered_set<std::string>;
+// Looked up by any text view, without making a string of it first.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+using TextMap = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+// Hashes the start of an output's kyber_capsule text only: every scan looks
+// up each output of the list, and a capsule runs to 2,176 digits. The start
+// spreads as well as the whole: a capsule that opens with the wallet's key
+// is a Kyber ciphertext, whose digits no sender can choose.
+struct CapsuleHash {
+  using is_transparent = void;
+  static constexpr std::size_t kHashedCharacters = 64;
+  std::size_t operator()(std::string_view capsule) const noexcept {
+    return std::hash<std::string_view>{}(capsule.substr(0, kHashedCharacters)) ^ capsule.size();
+  }
+};
+using PayloadMap = std::unordered_map<std::string, std::string, CapsuleHash, std::equal_to<>>;
 
 // The per-wallet scan cache. The empty cache (a default WalletCache) is where
 // a wallet without a readable cache file starts.
 struct WalletCache {
   std::uint64_t last_scanned_height = 0;
   std::uint64_t last_scanned_micro_index = 0;
-  TextMap my_decrypted_payloads{};  // output kyber_capsule text -> decrypted payload
+  PayloadMap my_decrypted_payloads{};  // output kyber_capsule text -> decrypted payload
   TextSet known_spent_key_images{};
   TextSet known_used_wots_pubkeys{};
 

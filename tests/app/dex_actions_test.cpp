@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "app/qr/payment_uri.h"
@@ -538,6 +540,8 @@ TEST(DexTexts, FiguresInEveryLocale) {
   EXPECT_EQ(swap_orba_text(1'500'000'000), "Montant : 1.5 ORBA");
   EXPECT_EQ(swap_orba_text(1), "Montant : 0.000000001 ORBA");
   EXPECT_EQ(usd_in_brackets(3.14159), "(≈ $ 3.14)");
+  EXPECT_EQ(worth_in_brackets(0.5, 30000), "(≈ $ 15000.00)");
+  for (double unknown : {0.0, -1.0, std::nan("")}) EXPECT_EQ(worth_in_brackets(0.5, unknown), "(≈ $ inconnu)");
   EXPECT_EQ(order_orba_text(1'234'567'891), "1.235 ORBA");
   EXPECT_EQ(htlc_hash_text("9f86d081884c7d659a2feaa0c55ad015"), "Hash HTLC : 9f86d081884c7d6...");
   EXPECT_EQ(htlc_hash_text("abc"), "Hash HTLC : abc...");

@@ -20,11 +20,42 @@ TEST(DashboardView, BeforeAnyRefreshEveryFigureIsZero) {
   EXPECT_EQ(view.jackpot, "🎰 Jackpot : 0.000000000 ORBA");
   for (int i : {0, 1, 2}) {
     EXPECT_EQ(view.cards[i].balance, "0.000000000 ORBA") << i;
-    EXPECT_EQ(view.cards[i].price, "Prix : $ 0.0000") << i;
+    EXPECT_EQ(view.cards[i].price, "Prix : inconnu") << i;
   }
   EXPECT_EQ(view.cards[3].balance, "0.00000000 BTC");
-  EXPECT_EQ(view.cards[3].price, "Prix : $ 0.00");
+  EXPECT_EQ(view.cards[3].price, "Prix : inconnu");
   for (const BalanceCard& card : view.cards) EXPECT_EQ(card.dollars, "≈ $ 0.00 USD");
+}
+
+// No price read yet: a balance held at an unknown price has an unknown
+// worth, and so has the total it is part of; an empty balance is worth 0.
+TEST(DashboardView, AnUnknownPriceShowsAsUnknownNeverAsAFigure) {
+  WalletApp app;
+  app.session.wallet_keys = sample_keys();
+  app.session.l1_balance = 10;
+  app.session.btc_balance = 0.5;
+  const struct {
+    double coin, btc;
+    std::string total, l1_price, l1_dollars, l2_dollars, btc_price, btc_dollars;
+  } cases[] = {
+      {0, 0, "$ inconnu", "Prix : inconnu", "≈ $ inconnu", "≈ $ 0.00 USD", "Prix : inconnu", "≈ $ inconnu"},
+      {2, 0, "$ inconnu", "Prix : $ 2.0000", "≈ $ 20.00 USD", "≈ $ 0.00 USD", "Prix : inconnu", "≈ $ inconnu"},
+      {0, 30000, "$ inconnu", "Prix : inconnu", "≈ $ inconnu", "≈ $ 0.00 USD", "Prix : $ 30000.00",
+       "≈ $ 15000.00 USD"},
+      {2, 30000, "$ 15020.00 USD", "Prix : $ 2.0000", "≈ $ 20.00 USD", "≈ $ 0.00 USD", "Prix : $ 30000.00",
+       "≈ $ 15000.00 USD"},
+  };
+  for (const auto& c : cases) {
+    app.coin_price_usd = c.coin;
+    app.btc_price_usd = c.btc;
+    const DashboardView view = dashboard_view(app);
+    EXPECT_EQ(view.total, c.total) << c.coin << " " << c.btc;
+    EXPECT_EQ(view.cards[0].price, c.l1_price) << c.coin << " " << c.btc;
+    EXPECT_EQ(view.cards[0].dollars, c.l1_dollars) << c.coin << " " << c.btc;
+    EXPECT_EQ(view.cards[1].dollars, c.l2_dollars) << c.coin << " " << c.btc;
+    EXPECT_EQ(view.cards[3].price, c.btc_price) << c.coin << " " << c.btc;
+    EXPECT_EQ(view.cards[3].dollars, c.btc_dollars) << c.coin << " " << c.btc;
+  }
 }
 
 TEST(DashboardView, FundedWallet) {

@@ -192,6 +192,18 @@ TEST_F(MessageTest, WalletRefreshedKeepsThePriceWhenNoneIsAvailable) {
   }
 }
 
+// The BTC price too: -1 (none) or NaN leaves the last one the session read.
+TEST_F(MessageTest, WalletRefreshedKeepsTheBtcPriceWhenNoneIsAvailable) {
+  const struct {
+    double price, expected;
+  } cases[] = {{-1, 41000}, {std::numeric_limits<double>::quiet_NaN(), 41000}, {39000, 39000}};
+  for (const auto& c : cases) {
+    app.btc_price_usd = 41000;
+    apply(UiMessage::WalletRefreshed{1, 2, 3, 4, -1, c.price, 7, 8, 9});
+    EXPECT_EQ(app.btc_price_usd, c.expected) << c.price;
+  }
+}
+
 TEST_F(MessageTest, QrScanRoutesByScreen) {
   struct Case {
     Screen screen;

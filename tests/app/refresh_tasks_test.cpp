@@ -8,6 +8,8 @@
 
 #include "app/tasks/refresh_jobs.h"
 #include "app/state/message_application.h"
+#include "app/state/funds_view.h"
+#include "app/state/lottery_actions.h"
 #include "app/state/refresh.h"
 #include "app/tasks/runtime_tasks.h"
 #include "wallet/net/ons_directory.h"
@@ -60,6 +62,44 @@ class RefreshTasksTest : public orbanite::testing::TempDataDirTest {
   UiSender& sender = channel.first;
   UiReceiver& receiver = channel.second;
 };
+
+// The application's refresh hands the task the last BTC price it read: a
+// failed ticker keeps it, in the price and the coin price. With none read,
+// no price: the dashboard says so and the lottery sells no ticket.
+TEST_F(RefreshTasksTest, AFailedTickerKeepsTheSessionsLastPriceOrNone) {
+  remote.on_node("GET", "/info", FakeAnswer{200, R"({"blocks":2,"l2_blocks":1,"last_price_sats":1000})"});
+  WalletApp app;
+  app.tasks = &launcher;
+  app.session.wallet_keys = keys.clone();
+  const auto refresh = [&] {
+    refresh_wallet(app, GuiContext());
+    ASSERT_TRUE(runtime.wait_idle(20s));
+    drain_ui_channel(app, GuiContext());
+  };
+  refresh();
+  EXPECT_DOUBLE_EQ(app.btc_price_usd, 50000.0);
+  EXPECT_DOUBLE_EQ(app.coin_price_usd, 1000 / 1e8 * 50000.0);
+
+  remote.on_ticker(FakeAnswer{503, "panne"});
+  remote.on_node("GET", "/info", FakeAnswer{200, R"({"blocks":2,"l2_blocks":1,"last_price_sats":2000})"});
+  refresh();
+  EXPECT_DOUBLE_EQ(app.btc_price_usd, 50000.0);
+  EXPECT_DOUBLE_EQ(app.coin_price_usd, 2000 / 1e8 * 50000.0) << "the node's new rate at the last BTC price";
+
+  WalletApp fresh;
+  fresh.tasks = &launcher;
+  fresh.session.wallet_keys = keys.clone();
+  refresh_wallet(fresh, GuiContext());
+  ASSERT_TRUE(runtime.wait_idle(20s));
+  drain_ui_channel(fresh, GuiContext());
+  EXPECT_FALSE(fresh.btc_price_usd > 0);
+  EXPECT_FALSE(fresh.coin_price_usd > 0);
+  const DashboardView view = dashboard_view(fresh);
+  EXPECT_EQ(view.cards[3].price, "Prix : inconnu");
+  EXPECT_EQ(view.cards[0].price, "Prix : inconnu");
+  EXPECT_EQ(view.total, "$ inconnu") << "2.5 ORBA at no price";
+  EXPECT_FALSE(lottery_ticket_price(fresh));
+}
 
 TEST_F(RefreshTasksTest, TheThreeRefreshesReportOnTheChannel) {
   auto refresh_end = std::make_shared<TaskEnd>();

@@ -466,6 +466,70 @@ TEST_F(WatchtowerTest, TheBuyerKeepsItsSecretUntilItsOwnChainShowsTheWholeLock) 
   EXPECT_EQ(requests_with("/htlc/claim").size(), 1u);
 }
 
+// A lock the seller has refunded, or one whose timeout is too near for the
+// claim to be mined first, never gets the secret; a lock far enough ahead does.
+TEST_F(WatchtowerTest, TheBuyerKeepsItsSecretFromARefundedOrExpiringLock) {
+  const SwapKey key = swap_key(40), other = swap_key(41);
+  secrets[key.hash] = SecretString(key.secret);
+  remote.on_node("GET", "/swaps", FakeAnswer{200, write_swap_list({buying(key)})});
+  remote.on_node("GET", "/htlc/lock/exists/" + key.hash, FakeAnswer{200, R"({"exists":true})"});
+  remote.on_node("POST", "/htlc/claim", FakeAnswer{200, "ok"});
+  const auto lock = [&](std::uint64_t height, std::uint64_t timeout) {
+    FakeBlock block = lock_block(height, key.hash, {2'500'000'000}, keys);
+    block.transaction.tx_type = HTLCLock{key.hash, timeout};
+    return block;
+  };
+  const auto refund = [&](std::uint64_t height, const std::string& hash) {
+    FakeBlock block;
+    block.height = height;
+    block.timestamp = 1'700'000'000;
+    block.transaction = testing::transfer({});
+    block.transaction.tx_type = HTLCRefund{hash};
+    return block;
+  };
+  const auto plain = [&](std::uint64_t height) { return refund(height, other.hash); };
+  const std::string refunded = "-Erreur Watchtower: Verrou ORBA déjà remboursé au vendeur : aucun Claim, votre "
+                               "secret reste privé";
+  const std::string expiring = "-Erreur Watchtower: Verrou ORBA trop proche de son expiration : aucun Claim, votre "
+                               "secret reste privé";
+  const std::string claimed = "+👁️ Watchtower: Auto-Claim en cours...";
+  // Heights are relative to the case's base; the chain height is the last block's.
+  const struct {
+    std::string why;
+    std::vector<FakeBlock> chain;
+    std::string text;
+  } cases[] = {
+      {"refunded", {lock(1, 999'999), refund(2, key.hash)}, refunded},
+      {"refunded, then locked again", {lock(1, 999'999), refund(2, key.hash), lock(3, 999'999)}, refunded},
+      {"another hash refunded", {lock(1, 999'999), refund(2, other.hash)}, claimed},
+      {"timeout passed", {lock(1, 50), plain(100)}, expiring},
+      {"timeout at the chain height", {lock(1, 100), plain(100)}, expiring},
+      {"timeout exactly the margin ahead", {lock(1, 100 + kClaimTimeoutMarginBlocks), plain(100)}, expiring},
+      {"timeout one past the margin", {lock(1, 101 + kClaimTimeoutMarginBlocks), plain(100)}, claimed},
+      {"a near lock and a far one", {lock(1, 110), lock(2, 999'999), plain(100)}, claimed},
+  };
+  std::uint64_t base = 0;
+  for (const auto& c : cases) {
+    base += 1'000'000;
+    std::filesystem::remove(data_dir_.wallet_folder() / "Principal_chain.json");
+    std::vector<FakeBlock> chain = c.chain;
+    for (FakeBlock& block : chain) {
+      block.height += base;
+      if (auto* htlc = std::get_if<HTLCLock>(&block.transaction.tx_type)) htlc->timeout_block += base;
+    }
+    remote.serve_chain(std::move(chain));
+    remote.clear_requests();
+    const auto result = run();
+    ASSERT_FALSE(result.texts().empty()) << c.why;
+    EXPECT_EQ(result.texts().front(), c.text) << c.why;
+    EXPECT_EQ(requests_with("/htlc/claim").size(), c.text == claimed ? 1u : 0u) << c.why;
+    // The secret reaches no party unless claimed.
+    bool sent = false;
+    for (const auto& r : remote.requests()) sent = sent || r.body.find(key.secret) != std::string::npos;
+    EXPECT_EQ(sent, c.text == claimed) << c.why;
+  }
+}
+
 TEST_F(WatchtowerTest, TheBuyerWaitsWhenItsChainCannotBeSynced) {
   const SwapKey key = swap_key(12);
   secrets[key.hash] = SecretString(key.secret);

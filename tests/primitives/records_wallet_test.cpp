@@ -151,7 +151,7 @@ TEST(WalletCacheJson, EmptyCacheAndItsSetsAndMap) {
       R"({"last_scanned_height":1,"last_scanned_micro_index":2,"my_decrypted_payloads":{"c":"first","c":"second"},)"
       R"("known_spent_key_images":["i","i"],"known_used_wots_pubkeys":[]})");
   ASSERT_TRUE(merged) << merged.error();
-  EXPECT_EQ(merged->my_decrypted_payloads, (TextMap{{"c", "second"}}));
+  EXPECT_EQ(merged->my_decrypted_payloads, (PayloadMap{{"c", "second"}}));
   EXPECT_EQ(merged->known_spent_key_images, (TextSet{"i"}));
 
   const auto array_form = WalletCache::from_json(R"([1,2,{"c":"p"},["i"],["k"]])");

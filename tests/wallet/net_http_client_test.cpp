@@ -149,6 +149,40 @@ TEST_F(HttpClientTest, ALongTransferHasItsOwnCapAndOnlyASilenceEndsIt) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 }
 
+// A paced transfer fails once its average over a window, or over the whole
+// transfer past the grace, falls below the rate; at the pace it completes.
+TEST_F(HttpClientTest, APacedTransferEndsWhenItFallsShortOfItsPace) {
+  // 50,000 bytes in ten pieces 100 ms apart: about 50 kB/s for a second.
+  FakeAnswer slow{200, std::string(50'000, 'c')};
+  slow.trickle = 100ms;
+  remote.on_node("GET", "/slow", slow);
+  const struct {
+    std::string why;
+    TransferPace pace;
+    bool completes;
+  } cases[] = {
+      {"no pace", {}, true},
+      {"at the pace", {200ms, 10'000, 10s}, true},
+      {"a window short of the rate", {200ms, 200'000, 10s}, false},
+      {"the whole too slow for its size", {10s, 100'000, 0ms}, false},
+      {"the whole within grace and size", {10s, 100'000, 2s}, true},
+  };
+  for (const auto& c : cases) {
+    HttpRequest download = request(HttpMethod::Get, "/api/slow");
+    download.long_transfer = true;
+    download.pace = c.pace;
+    const auto got = client.send(download);
+    if (c.completes) {
+      ASSERT_TRUE(got) << c.why << ": " << got.error();
+      EXPECT_TRUE(got->body_complete) << c.why << ": " << got->body_error;
+      EXPECT_EQ(got->body.size(), 50'000u) << c.why;
+    } else {
+      ASSERT_FALSE(got) << c.why;
+      EXPECT_NE(got.error().find("transfert trop lent"), std::string::npos) << c.why << ": " << got.error();
+    }
+  }
+}
+
 TEST_F(HttpClientTest, ClientsShareOneConnectionPool) {
   remote.on_node("GET", "/info", FakeAnswer{200, "{}"});
   const HttpClient other(5s);

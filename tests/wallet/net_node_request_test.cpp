@@ -397,6 +397,30 @@ TEST_F(NodeRequestTest, StalledRelayTimesOutIntoTheRoutingError) {
   EXPECT_NE(console.find("Timeout"), std::string::npos) << console;
 }
 
+// A download that trickles below its pace gives up the node road with the
+// routing error instead of holding it; one at its pace is taken whole.
+TEST_F(NodeRequestTest, ADownloadBelowItsPaceIsTheRoutingError) {
+  relay_entry(remote.host() + ":relay", remote.relay_public_key_hex());
+  FakeAnswer slow{200, std::string(20'000, 'd')};
+  slow.trickle = 50ms;  // about 40 kB/s
+  remote.on_node("GET", "/sync_blocks", slow);
+
+  ::testing::internal::CaptureStdout();
+  const auto cut = node_download("/sync_blocks", 1 << 20, TransferPace{100ms, 400'000, 10s});
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), kRoutingError);
+  EXPECT_NE(console.find("Erreur de connexion brute avec seed.orba : transfert trop lent"), std::string::npos)
+      << console;
+
+  const auto whole = node_download("/sync_blocks", 1 << 20, TransferPace{100ms, 4'000, 10s});
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_EQ(whole->size(), 20'000u);
+  // The request that follows is served.
+  remote.on_node("GET", "/info", FakeAnswer{200, R"({"blocks":1})"});
+  EXPECT_TRUE(node_request("GET", "/info"));
+}
+
 TEST_F(NodeRequestTest, RequestsInFlightAreServedOneAfterTheOther) {
   std::mutex mutex;
   std::condition_variable arrived_signal;

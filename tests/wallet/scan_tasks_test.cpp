@@ -174,7 +174,8 @@ TEST_F(ScanTasksTest, RefreshFallbacksOfEachSource) {
   for (const auto& c : cases) {
     remote.on_node("GET", "/info", FakeAnswer{200, R"({"blocks":9,"l2_blocks":0)" + c.info_extra + "}"});
     answer_outside(c.ticker, c.ons, c.btc, c.supply, c.jackpot);
-    const auto figures = refresh({1, 2, 77});
+    // 60,000 USD: the last price the session read.
+    const auto figures = refresh({1, 2, 77, 60000.0});
     EXPECT_DOUBLE_EQ(figures.btc_price_usd, c.btc_price) << c.name;
     EXPECT_DOUBLE_EQ(figures.coin_price_usd, c.coin_price) << c.name;
     EXPECT_DOUBLE_EQ(figures.ons_balance, c.ons_balance) << c.name;
@@ -183,6 +184,38 @@ TEST_F(ScanTasksTest, RefreshFallbacksOfEachSource) {
     EXPECT_EQ(figures.jackpot, c.jackpot_value) << c.name;
     EXPECT_EQ(figures.chain_height, 9u) << c.name;
     EXPECT_DOUBLE_EQ(figures.l1_balance, 0.0) << c.name << ": the node answered, the chain is empty";
+  }
+}
+
+// A ticker that fails or gives no price (not finite, not above 0) leaves
+// the session's last price, or none: never a made-up one, in the BTC price
+// or in the coin price made from it.
+TEST_F(ScanTasksTest, AFailedTickerGivesTheLastPriceReadOrNone) {
+  serve({}, 9, R"(,"last_price_sats":250)");
+  answer_outside("", "{}", "{}", "1", "1");
+  const struct {
+    const char* name;
+    FakeAnswer ticker;
+    double previous, btc_price, coin_price;
+  } cases[] = {
+      {"read", {200, R"({"price":"41000"})"}, 0, 41000, 250 / 1e8 * 41000},
+      {"read, a previous one aside", {200, R"({"price":"41000"})"}, 39000, 41000, 250 / 1e8 * 41000},
+      {"down, none before", {503, "panne"}, 0, -1, -1},
+      {"down, one before", {503, "panne"}, 39000, 39000, 250 / 1e8 * 39000},
+      {"not json, one before", {200, "<html>"}, 39000, 39000, 250 / 1e8 * 39000},
+      {"nan", {200, R"({"price":"nan"})"}, 0, -1, -1},
+      {"infinite", {200, R"({"price":"inf"})"}, 39000, 39000, 250 / 1e8 * 39000},
+      {"negative", {200, R"({"price":"-5"})"}, 0, -1, -1},
+      {"zero", {200, R"({"price":"0"})"}, 0, -1, -1},
+      {"a previous one that is none", {503, "panne"}, -1, -1, -1},
+  };
+  for (const auto& c : cases) {
+    remote.on_ticker(c.ticker);
+    PreviousBalances previous;
+    previous.btc_price_usd = c.previous;
+    const auto figures = refresh(previous);
+    EXPECT_DOUBLE_EQ(figures.btc_price_usd, c.btc_price) << c.name;
+    EXPECT_DOUBLE_EQ(figures.coin_price_usd, c.coin_price) << c.name;
   }
 }
 
@@ -200,7 +233,7 @@ TEST_F(ScanTasksTest, AnUnreachableNodeKeepsThePreviousBalances) {
   EXPECT_DOUBLE_EQ(figures.btc_balance_sats, 300);
   EXPECT_DOUBLE_EQ(figures.ons_balance, 0.0);
   EXPECT_DOUBLE_EQ(figures.coin_price_usd, -1.0);
-  EXPECT_DOUBLE_EQ(figures.btc_price_usd, 60000.0);
+  EXPECT_DOUBLE_EQ(figures.btc_price_usd, -1.0);
   EXPECT_EQ(figures.supply, 0u);
   EXPECT_EQ(figures.jackpot, 0u);
   EXPECT_EQ(figures.chain_height, 0u);
@@ -285,12 +318,32 @@ TEST_F(ScanTasksTest, InboxKeepsOnlyMemosNewestFirst) {
   EXPECT_EQ(repaints, 1);
 }
 
-TEST_F(ScanTasksTest, AFailedSyncGivesAnEmptyInbox) {
+// Without the node the inbox is read from the chain file, as the history
+// is; with no file either it is empty.
+TEST_F(ScanTasksTest, AFailedSyncReadsTheInboxFromTheChainFile) {
+  const auto inbox = [&] {
+    auto sent = run([&](UiSender s, GuiContext g) { scan_messages_task(keys, std::move(s), g); });
+    EXPECT_EQ(sent.size(), 1u);
+    const auto* loaded = sent.empty() ? nullptr : sent[0].get_if<UiMessage::InboxLoaded>();
+    EXPECT_TRUE(loaded);
+    std::vector<std::string> contents;
+    if (loaded)
+      for (const auto& item : loaded->items) contents.push_back(item.block_label + "|" + item.content);
+    return contents;
+  };
   remote.on_node("GET", "/info", FakeAnswer{500, "panne"});
-  auto sent = run([&](UiSender s, GuiContext g) { scan_messages_task(keys, std::move(s), g); });
-  ASSERT_EQ(sent.size(), 1u);
-  ASSERT_TRUE(sent[0].get_if<UiMessage::InboxLoaded>());
-  EXPECT_TRUE(sent[0].get_if<UiMessage::InboxLoaded>()->items.empty());
+  EXPECT_TRUE(inbox().empty());
+
+  data_dir_.put_wallet_file("Principal_chain.json",
+                            view_of({block(4, {memo("pq_orba_", "0|aa|MSG:hors ligne")}, false, 0, 1'700'000'000),
+                                     block(5, {memo("pq_orba_", "0|bb|MSG:encore")}, false, 0, 1'700'000'100)})
+                                .to_json());
+  EXPECT_EQ(inbox(), (std::vector<std::string>{"Bloc #5|encore", "Bloc #4|hors ligne"}));
+  // The node out of reach altogether reads the file the same way.
+  remote.set_directory({{"seed.orba", "127.0.0.1:" + std::to_string(testing::closed_loopback_port()) + ":relay"}},
+                       {{"seed.orba", remote.relay_public_key_hex()}});
+  fetch_ons_directory();
+  EXPECT_EQ(inbox(), (std::vector<std::string>{"Bloc #5|encore", "Bloc #4|hors ligne"}));
 }
 
 TEST_F(ScanTasksTest, HistoryLinesByBlockKindStateAndNetwork) {

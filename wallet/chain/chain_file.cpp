@@ -23,16 +23,6 @@ constexpr std::size_t kReadBlock = std::size_t{16} << 20;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-void remember(ChainFileState& state, const struct stat& info) {
-  state.exists = true;
-  state.size = static_cast<std::uint64_t>(info.st_size);
-  state.device = info.st_dev;
-  state.inode = info.st_ino;
-  state.modified_ns = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
-}
-
-bool stat_path(const std::filesystem::path& path, struct stat& info) { return ::stat(path.c_str(), &info) == 0; }
-
 bool write_all_at(int fd, std::string_view bytes, off_t offset) {
   while (!bytes.empty()) {
     const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
@@ -83,13 +73,7 @@ std::optional<std::size_t> value_end(std::string_view text, std::size_t start) {
 }  // namespace
 
 bool chain_file_unchanged(const std::filesystem::path& path, const ChainFileState& state) {
-  if (!state.exists) return false;
-  struct stat info {};
-  if (!stat_path(path, info)) return false;
-  ChainFileState now;
-  remember(now, info);
-  return now.device == state.device && now.inode == state.inode && now.modified_ns == state.modified_ns &&
-         now.size == state.size;
+  return file_unchanged(path, state.stamp);
 }
 
 LoadedChain load_chain_file(const std::filesystem::path& path, unsigned threads) {
@@ -240,7 +224,7 @@ LoadedChain load_chain_file(const std::filesystem::path& path, unsigned threads)
   loaded.view = std::move(view);
   if (outcome == Outcome::Closed) {
     loaded.file.in_step = canonical;
-    remember(loaded.file, info);
+    loaded.file.stamp = file_stamp(info);
     return loaded;
   }
 
@@ -255,7 +239,7 @@ LoadedChain load_chain_file(const std::filesystem::path& path, unsigned threads)
   ::close(out);
   if (cut && seen) {
     loaded.file.in_step = canonical;
-    remember(loaded.file, after);
+    loaded.file.stamp = file_stamp(after);
   }
   return loaded;
 }
@@ -263,7 +247,7 @@ LoadedChain load_chain_file(const std::filesystem::path& path, unsigned threads)
 std::uint64_t store_chain_entries(const std::filesystem::path& path, ChainFileState& state, const ChainView& after,
                                   std::span<const BlockEntry> added) {
   if (added.empty()) return 0;
-  if (state.in_step && chain_file_unchanged(path, state) && state.size >= 2) {
+  if (state.in_step && chain_file_unchanged(path, state) && state.stamp.size >= 2) {
     // ",e1,...,ek]" over the closing bracket; no comma after "[".
     json::Writer out;
     std::string tail;
@@ -276,12 +260,12 @@ std::uint64_t store_chain_entries(const std::filesystem::path& path, ChainFileSt
     tail.push_back(']');
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd >= 0) {
-      const bool ok = write_all_at(fd, tail, static_cast<off_t>(state.size - 1)) && ::fsync(fd) == 0;
+      const bool ok = write_all_at(fd, tail, static_cast<off_t>(state.stamp.size - 1)) && ::fsync(fd) == 0;
       struct stat info {};
       const bool seen = ::fstat(fd, &info) == 0;
       ::close(fd);
       if (ok && seen) {
-        remember(state, info);
+        state.stamp = file_stamp(info);
         return tail.size();
       }
     }
@@ -291,13 +275,8 @@ std::uint64_t store_chain_entries(const std::filesystem::path& path, ChainFileSt
   const std::string text = after.to_json();
   state.in_step = false;
   if (!write_file_atomically(path, text).ok()) return 0;  // the file is as it was
-  struct stat info {};
-  if (!stat_path(path, info)) {
-    state.exists = false;
-    return text.size();
-  }
-  state.in_step = true;
-  remember(state, info);
+  state.stamp = file_stamp(path);
+  state.in_step = state.stamp.exists;
   return text.size();
 }
 

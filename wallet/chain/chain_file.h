@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <sys/types.h>
 
 #include "wallet/chain/chain_view.h"
+#include "wallet/files/file_stamp.h"
 
 namespace orbanite {
 
@@ -25,11 +25,7 @@ struct ChainFileState {
   // rewrites the whole file.
   bool in_step = false;
   // The file as last seen, to notice a change made by someone else.
-  bool exists = false;
-  std::uint64_t size = 0;
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::int64_t modified_ns = 0;
+  FileStamp stamp;
 };
 
 struct LoadedChain {

@@ -116,7 +116,7 @@ void scan_wallet_outputs(const ChainView& view, ByteView secret_key, WalletCache
       const std::string* payload = nullptr;
       if (has_address_prefix(output.stealth_address)) {
         if (covered) {
-          const auto found = cache.my_decrypted_payloads.find(std::string(output.kyber_capsule));
+          const auto found = cache.my_decrypted_payloads.find(output.kyber_capsule);
           if (found != cache.my_decrypted_payloads.end()) payload = &found->second;
         } else {
           std::optional<std::string>& result = opened[next_trial++];

@@ -3,23 +3,212 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
+#include "primitives/json/writer.h"
 #include "wallet/error/app_error.h"
 #include "wallet/files/atomic_file.h"
 #include "wallet/files/file_lock.h"
 #include "wallet/files/wallet_paths.h"
 
 namespace orbanite {
+namespace {
+
+// A cache's compact text as this process wrote it, with where the bodies of
+// its three collections lie, so that the next save copies them and writes
+// only what was added instead of encoding every payload again.
+struct CacheText {
+  std::string text;
+  std::size_t payloads_begin = 0, payloads_end = 0;  // inside "{...}"
+  std::size_t spent_begin = 0, spent_end = 0;        // inside "[...]"
+  std::size_t used_begin = 0, used_end = 0;          // inside "[...]"
+};
+
+constexpr std::string_view kPayloadsOpen = "\"my_decrypted_payloads\":{";
+constexpr std::string_view kSpentOpen = "},\"known_spent_key_images\":[";
+constexpr std::string_view kUsedOpen = "],\"known_used_wots_pubkeys\":[";
+constexpr std::string_view kClose = "]}";
+
+// The text up to the payload map's body: the two positions, then the opening.
+std::string text_head(const WalletCache& cache) {
+  json::Writer out;
+  out.begin_object();
+  json::write_u64_field(out, "last_scanned_height", cache.last_scanned_height);
+  json::write_u64_field(out, "last_scanned_micro_index", cache.last_scanned_micro_index);
+  std::string head = std::move(out).finish();
+  head += ',';
+  head += kPayloadsOpen;
+  return head;
+}
+
+// The whole text, and where its bodies are. Outside strings the writer puts
+// every quote bare and inside them escaped, so the member names are found
+// where they stand, in their order, and nowhere in a value.
+CacheText full_text(const WalletCache& cache) {
+  CacheText made{cache.to_json()};
+  const std::string& text = made.text;
+  const std::size_t payloads = text.find(kPayloadsOpen);
+  const std::size_t spent = payloads == std::string::npos ? payloads : text.find(kSpentOpen, payloads);
+  const std::size_t used = spent == std::string::npos ? spent : text.find(kUsedOpen, spent);
+  if (used == std::string::npos || !text.ends_with(kClose)) return made;  // no layout: the next save encodes all
+  made.payloads_begin = payloads + kPayloadsOpen.size();
+  made.payloads_end = spent;
+  made.spent_begin = spent + kSpentOpen.size();
+  made.spent_end = used;
+  made.used_begin = used + kUsedOpen.size();
+  made.used_end = text.size() - kClose.size();
+  return made;
+}
+
+bool has_layout(const CacheText& text) { return text.used_end != 0; }
+
+// What `now` adds to `before`, as the bodies' tails (",..." or nothing), or
+// nothing at all when `now` drops or changes an entry of `before`.
+struct Additions {
+  std::string payloads, spent, used;
+  bool empty() const { return payloads.empty() && spent.empty() && used.empty(); }
+};
+
+template <typename Set>
+std::optional<std::string> set_additions(const Set& now, const Set& before) {
+  if (now.size() < before.size()) return std::nullopt;
+  json::Writer out;
+  out.begin_array();
+  std::size_t kept = 0;
+  for (const std::string& text : now) {
+    if (before.contains(text)) {
+      ++kept;
+    } else {
+      out.string(text);
+    }
+  }
+  out.end_array();
+  if (kept != before.size()) return std::nullopt;
+  std::string list = std::move(out).finish();
+  return list.substr(1, list.size() - 2);
+}
+
+std::optional<Additions> additions(const WalletCache& now, const WalletCache& before) {
+  if (now.my_decrypted_payloads.size() < before.my_decrypted_payloads.size()) return std::nullopt;
+  for (const auto& [capsule, payload] : before.my_decrypted_payloads) {
+    const auto found = now.my_decrypted_payloads.find(capsule);
+    if (found == now.my_decrypted_payloads.end() || found->second != payload) return std::nullopt;
+  }
+  Additions added;
+  json::Writer out;
+  out.begin_object();
+  for (const auto& [capsule, payload] : now.my_decrypted_payloads) {
+    if (before.my_decrypted_payloads.contains(capsule)) continue;
+    out.key(capsule);
+    out.string(payload);
+  }
+  out.end_object();
+  std::string map = std::move(out).finish();
+  added.payloads = map.substr(1, map.size() - 2);
+  auto spent = set_additions(now.known_spent_key_images, before.known_spent_key_images);
+  auto used = set_additions(now.known_used_wots_pubkeys, before.known_used_wots_pubkeys);
+  if (!spent || !used) return std::nullopt;
+  added.spent = std::move(*spent);
+  added.used = std::move(*used);
+  return added;
+}
+
+// `text` made the text of `cache`, which holds what it held and `added`:
+// each addition goes at the end of its body and the positions are written
+// again, in place, from the last body back, so only what follows an
+// insertion moves.
+void splice_text(CacheText& made, const WalletCache& cache, const Additions& added) {
+  std::string& text = made.text;
+  const std::size_t more = added.payloads.size() + added.spent.size() + added.used.size() + 3 + 64;
+  // Room for the next saves too, so the text is not copied on each.
+  if (text.capacity() < text.size() + more) text.reserve((text.size() + more) * 5 / 4);
+  const auto append = [&](std::size_t begin, std::size_t& end, const std::string& tail) -> std::size_t {
+    if (tail.empty()) return 0;
+    const std::size_t before = text.size();
+    if (end > begin) text.insert(end, 1, ',').insert(end + 1, tail);
+    else text.insert(end, tail);
+    const std::size_t grown = text.size() - before;
+    end += grown;
+    return grown;
+  };
+  append(made.used_begin, made.used_end, added.used);
+  const std::size_t spent_grown = append(made.spent_begin, made.spent_end, added.spent);
+  made.used_begin += spent_grown;
+  made.used_end += spent_grown;
+  const std::size_t payloads_grown = append(made.payloads_begin, made.payloads_end, added.payloads);
+  for (std::size_t* at : {&made.spent_begin, &made.spent_end, &made.used_begin, &made.used_end}) *at += payloads_grown;
+  const std::string head = text_head(cache);
+  const std::size_t old_head = made.payloads_begin;
+  text.replace(0, old_head, head);
+  for (std::size_t* at : {&made.payloads_begin, &made.payloads_end, &made.spent_begin, &made.spent_end,
+                          &made.used_begin, &made.used_end})
+    *at = *at + head.size() - old_head;
+}
+
+// The parsed caches the process last read or wrote, by file, each with the
+// stamp of the file whose content it is, and the text when the process
+// wrote it. Never destroyed: tasks may still scan while the process ends.
+class HeldCaches {
+ public:
+  struct Held {
+    WalletCacheStamp stamp;
+    std::shared_ptr<const WalletCache> cache;
+    // Null when the file was read. Changed only by a save, under the folder lock.
+    std::shared_ptr<CacheText> text;
+  };
+  // What is held for `path` when the file still has the stamp it was held with.
+  std::optional<Held> find(const std::filesystem::path& path, const WalletCacheStamp& stamp) {
+    if (!stamp.exists) return std::nullopt;
+    std::lock_guard guard(lock_);
+    const auto held = held_.find(path);
+    if (held == held_.end() || !(held->second.stamp == stamp)) return std::nullopt;
+    return held->second;
+  }
+  void keep(const std::filesystem::path& path, Held held) {
+    std::lock_guard guard(lock_);
+    if (!held.stamp.exists) {
+      held_.erase(path);
+      return;
+    }
+    held_[path] = std::move(held);
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::filesystem::path, Held> held_;
+};
+
+HeldCaches& held_caches() {
+  static HeldCaches* const held = new HeldCaches;
+  return *held;
+}
+
+// The file's cache as it is under `stamp` (taken before the read): the held
+// one, or the file read and parsed, then held. The empty cache when there is
+// no usable file.
+std::shared_ptr<const WalletCache> cache_in_file(const std::filesystem::path& path, const WalletCacheStamp& stamp) {
+  if (auto held = held_caches().find(path, stamp)) return held->cache;
+  auto read = std::make_shared<WalletCache>();
+  const FileContent text = read_whole_file(path, kMaxScanCacheFileBytes);
+  if (text) {
+    if (auto cache = WalletCache::from_json(*text)) *read = std::move(cache).value();
+  }
+  // Read after the stamp was taken: a write in between leaves it held under
+  // the old stamp, which the file no longer has, so it is never used. A read
+  // that failed is tried again by the next load.
+  if (text) held_caches().keep(path, {stamp, read, nullptr});
+  return read;
+}
+
+}  // namespace
 
 WalletCache load_wallet_cache(std::string_view wallet) {
-  auto path = wallet_cache_path(wallet);
-  if (!path) return WalletCache{};
-  const FileContent text = read_whole_file(*path, kMaxScanCacheFileBytes);
-  if (!text) return WalletCache{};
-  auto cache = WalletCache::from_json(*text);
-  if (!cache) return WalletCache{};
-  return std::move(cache).value();
+  WalletCacheStamp stamp;
+  return load_wallet_cache(wallet, stamp);
 }
 
 Result<void> save_wallet_cache(std::string_view wallet, const WalletCache& cache) {
@@ -36,35 +225,48 @@ void merge_wallet_cache(WalletCache& into, const WalletCache& other) {
   into.known_used_wots_pubkeys.insert(other.known_used_wots_pubkeys.begin(), other.known_used_wots_pubkeys.end());
 }
 
-namespace {
-
-WalletCacheStamp stamp_of(const std::filesystem::path& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return {};
-  return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-          static_cast<std::uint64_t>(info.st_size),
-          std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
-
-}  // namespace
-
 WalletCache load_wallet_cache(std::string_view wallet, WalletCacheStamp& stamp) {
   stamp = {};
-  if (auto path = wallet_cache_path(wallet)) stamp = stamp_of(*path);
-  return load_wallet_cache(wallet);
+  auto path = wallet_cache_path(wallet);
+  if (!path) return WalletCache{};
+  stamp = file_stamp(*path);
+  return *cache_in_file(*path, stamp);
 }
 
 Result<void> save_wallet_cache_merged(std::string_view wallet, const WalletCache& cache,
+                                      const WalletCacheStamp* loaded) {
+  return save_wallet_cache_merged(wallet, WalletCache(cache), loaded);
+}
+
+Result<void> save_wallet_cache_merged(std::string_view wallet, WalletCache&& cache,
                                       const WalletCacheStamp* loaded) {
   auto path = wallet_cache_path(wallet);
   if (!path) return fail(path.error());
   const auto lock = ExclusiveLock::on_folder(path->parent_path());
   if (!lock) return fail(os_error_text(lock.error()));
-  const WalletCacheStamp now = stamp_of(*path);
-  if (loaded && loaded->exists && now == *loaded) return write_text_file(*path, cache.to_json());
-  WalletCache merged = cache;
-  merge_wallet_cache(merged, load_wallet_cache(wallet));
-  return write_text_file(*path, merged.to_json());
+  auto saved = std::make_shared<WalletCache>(std::move(cache));
+  const WalletCacheStamp now = file_stamp(*path);
+  const std::optional<HeldCaches::Held> held = held_caches().find(*path, now);
+  if (!(loaded && loaded->exists && now == *loaded))
+    merge_wallet_cache(*saved, held ? *held->cache : *cache_in_file(*path, now));
+
+  // The text this process wrote last, still the file's: only what was
+  // added is encoded, and with nothing added nothing is written.
+  std::shared_ptr<CacheText> text;
+  if (held && held->text && has_layout(*held->text)) {
+    if (const auto added = additions(*saved, *held->cache)) {
+      if (added->empty() && saved->last_scanned_height == held->cache->last_scanned_height &&
+          saved->last_scanned_micro_index == held->cache->last_scanned_micro_index)
+        return {};
+      text = held->text;
+      splice_text(*text, *saved, *added);
+    }
+  }
+  if (!text) text = std::make_shared<CacheText>(full_text(*saved));
+  auto written = write_text_file(*path, text->text);
+  // Under the lock no other save can come between the write and its stamp.
+  held_caches().keep(*path, {written ? file_stamp(*path) : WalletCacheStamp{}, std::move(saved), std::move(text)});
+  return written;
 }
 
 }  // namespace orbanite

@@ -1,5 +1,11 @@
 // "{wallet}.cache": the scan cache, as the JSON form of WalletCache. Loaded at
 // the start of every chain scan, saved at its end when something changed.
+//
+// The process keeps the last cache it read or wrote of each wallet, parsed,
+// with the stamp of the file it is the content of: a load while the file
+// still has that stamp costs a copy, not a read and a parse. Any write, by
+// this process or another, gives the file a new stamp, and the next load
+// reads it again.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +13,7 @@
 
 #include "primitives/common/result.h"
 #include "primitives/records/wallet_records.h"
+#include "wallet/files/file_stamp.h"
 
 namespace orbanite {
 
@@ -23,12 +30,7 @@ Result<void> save_wallet_cache(std::string_view wallet, const WalletCache& cache
 void merge_wallet_cache(WalletCache& into, const WalletCache& other);
 
 // The cache file as a scan found it: same file, size and modification time.
-struct WalletCacheStamp {
-  bool exists = false;
-  std::uint64_t device = 0, inode = 0, size = 0;
-  std::int64_t modified_ns = 0;
-  bool operator==(const WalletCacheStamp&) const = default;
-};
+using WalletCacheStamp = FileStamp;
 
 // load_wallet_cache, noting the file as it was before it was read.
 WalletCache load_wallet_cache(std::string_view wallet, WalletCacheStamp& stamp);
@@ -40,6 +42,10 @@ WalletCache load_wallet_cache(std::string_view wallet, WalletCacheStamp& stamp);
 // load that `cache` grew from, a file still as it was then is not read again:
 // `cache` already holds all of it.
 Result<void> save_wallet_cache_merged(std::string_view wallet, const WalletCache& cache,
+                                      const WalletCacheStamp* loaded = nullptr);
+// The same, taking `cache` over: the process keeps what was written
+// without copying it.
+Result<void> save_wallet_cache_merged(std::string_view wallet, WalletCache&& cache,
                                       const WalletCacheStamp* loaded = nullptr);
 
 }  // namespace orbanite

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -131,6 +132,44 @@ std::size_t read_header_line(char* data, std::size_t size, std::size_t count, vo
 // broken chunk framing, a body that does not decode) leaves no answer.
 bool is_body_cut_short(CURLcode code) { return code == CURLE_PARTIAL_FILE || code == CURLE_OPERATION_TIMEDOUT; }
 
+// Follows a paced transfer from libcurl's progress calls; stops it (a
+// non-zero return) when the pace falls short.
+struct PaceWatch {
+  using Clock = std::chrono::steady_clock;
+  TransferPace pace;
+  Clock::time_point started = Clock::now();
+  Clock::time_point window_start{};  // from the first byte of the answer
+  curl_off_t window_bytes = 0;
+  bool too_slow = false;
+
+  // At least `rate` bytes a second over `elapsed`.
+  bool enough(curl_off_t bytes, Clock::duration elapsed) const {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    const long double needed = static_cast<long double>(pace.min_bytes_per_second) * ms / 1000.0L;
+    return static_cast<long double>(bytes) >= needed;
+  }
+};
+
+int watch_pace(void* user, curl_off_t download_total, curl_off_t download_now, curl_off_t, curl_off_t) {
+  auto* watch = static_cast<PaceWatch*>(user);
+  if (download_now <= 0) return 0;  // before the answer: the connection and silence limits
+  const auto now = PaceWatch::Clock::now();
+  if (watch->window_start == PaceWatch::Clock::time_point{}) {
+    watch->window_start = now;
+    watch->window_bytes = download_now;
+  }
+  if (now - watch->window_start >= watch->pace.window) {
+    if (!watch->enough(download_now - watch->window_bytes, now - watch->window_start)) watch->too_slow = true;
+    watch->window_start = now;
+    watch->window_bytes = download_now;
+  }
+  // The whole transfer: the grace, then the size at the slowest rate.
+  const curl_off_t size = std::max(download_total, download_now);
+  const auto spent = now - watch->started;
+  if (spent > watch->pace.grace && !watch->enough(size, spent - watch->pace.grace)) watch->too_slow = true;
+  return watch->too_slow ? 1 : 0;
+}
+
 struct ListFree {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -191,6 +230,12 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   if (static_cast<curl_off_t>(limit) > 0)
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
   if (guard_address.load()) curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_guarded_socket);
+  PaceWatch pace_watch{request.pace};
+  if (request.pace.min_bytes_per_second > 0) {
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, watch_pace);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &pace_watch);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  }
 
   switch (request.method) {
     case HttpMethod::Get:
@@ -213,6 +258,9 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request) const {
   if (headers) curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
 
   const CURLcode code = curl_easy_perform(handle);
+  if (pace_watch.too_slow)
+    return fail("transfert trop lent (moins de " + std::to_string(request.pace.min_bytes_per_second) +
+                " octets par seconde)");
   if (sink.overflowed || code == CURLE_FILESIZE_EXCEEDED)
     return fail("réponse trop volumineuse (plus de " + std::to_string(limit) + " octets)");
   // The connection may close inside the head without curl calling it an error.

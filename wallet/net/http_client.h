@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,17 @@
 namespace orbanite {
 
 enum class HttpMethod { Get, Post, Delete };
+
+// The slowest pace a transfer may keep once its answer starts: over every
+// `window` at least `min_bytes_per_second` on average, and in all no longer
+// than `grace` plus its size at that rate (the declared length, or what has
+// come so far when none is declared). A transfer that falls short fails
+// with a transport error. A rate of 0 sets no pace.
+struct TransferPace {
+  std::chrono::milliseconds window{0};
+  std::uint64_t min_bytes_per_second = 0;
+  std::chrono::milliseconds grace{0};
+};
 
 struct HttpRequest {
   HttpMethod method = HttpMethod::Get;
@@ -32,6 +44,7 @@ struct HttpRequest {
   bool long_transfer = false;
   // The largest answer taken; 0 keeps the client's own limit.
   std::size_t max_answer_bytes = 0;
+  TransferPace pace;
 };
 
 struct HttpResponse {

@@ -35,6 +35,7 @@ HttpRequest build_request(std::string_view method, std::string url) {
 struct ExchangeLimits {
   bool long_transfer = false;
   std::size_t max_answer_bytes = 0;  // 0: the client's
+  TransferPace pace;
 };
 
 Result<std::string> node_exchange(std::string_view method, std::string_view path,
@@ -60,6 +61,7 @@ Result<std::string> node_exchange(std::string_view method, std::string_view path
     HttpRequest request = build_request(method, "http://" + route->node_base + std::string(path));
     request.long_transfer = limits.long_transfer;
     request.max_answer_bytes = limits.max_answer_bytes;
+    request.pace = limits.pace;
     if (request.method == HttpMethod::Post && body) {
       auto layer = wrap_onion_layer(std::string(kNodeLocalAddress) + std::string(path), *body, route->relay_key_hex);
       if (!layer) return fail(layer.error());
@@ -92,8 +94,8 @@ Result<std::string> node_request(std::string_view method, std::string_view path,
   return node_exchange(method, path, body, ExchangeLimits{});
 }
 
-Result<std::string> node_download(std::string_view path, std::size_t max_answer_bytes) {
-  return node_exchange("GET", path, std::nullopt, ExchangeLimits{true, max_answer_bytes});
+Result<std::string> node_download(std::string_view path, std::size_t max_answer_bytes, TransferPace pace) {
+  return node_exchange("GET", path, std::nullopt, ExchangeLimits{true, max_answer_bytes, pace});
 }
 
 }  // namespace orbanite

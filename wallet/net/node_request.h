@@ -6,12 +6,14 @@
 // whole process run one at a time, in the order they asked.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "primitives/common/result.h"
+#include "wallet/net/http_client.h"
 
 namespace orbanite {
 
@@ -25,9 +27,17 @@ inline constexpr std::string_view kRoutingError =
 Result<std::string> node_request(std::string_view method, std::string_view path,
                                  std::optional<std::string_view> body = std::nullopt);
 
+// The slowest download node_download takes. It holds every node request of
+// the process while it runs, so a node that trickles must not hold them for
+// ever: 32 KiB/s (a 256 kbit/s line) over every 30 s, and in all a minute
+// plus the answer's size at that rate.
+inline constexpr TransferPace kNodeDownloadPace{std::chrono::seconds(30), 32 * 1024, std::chrono::seconds(60)};
+
 // A GET of node_request's whose answer may be long (the chain download):
-// the request timeout bounds the connection and every silence, not the
-// whole transfer, and the answer may reach `max_answer_bytes`.
-Result<std::string> node_download(std::string_view path, std::size_t max_answer_bytes);
+// the request timeout bounds the connection and every silence, `pace` the
+// whole transfer, and the answer may reach `max_answer_bytes`. A download
+// that falls short of the pace is a failed request: the routing error.
+Result<std::string> node_download(std::string_view path, std::size_t max_answer_bytes,
+                                  TransferPace pace = kNodeDownloadPace);
 
 }  // namespace orbanite

@@ -29,8 +29,9 @@ SecretBytes secret_key_of(const WalletKeys& keys) {
 // other scans saved meanwhile) at its end when the pass changed it.
 struct PassCache {
   explicit PassCache(std::string_view wallet) : wallet(wallet), cache(load_wallet_cache(wallet, stamp)) {}
-  void save_if_changed() const {
-    if (changed) (void)save_wallet_cache_merged(wallet, cache, &stamp);
+  // Hands the cache over: the pass reads it no more.
+  void save_if_changed() {
+    if (changed) (void)save_wallet_cache_merged(wallet, std::move(cache), &stamp);
   }
   std::string_view wallet;
   WalletCacheStamp stamp;

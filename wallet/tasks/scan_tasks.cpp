@@ -22,7 +22,7 @@ namespace orbanite {
 namespace {
 
 constexpr double kFlamesPerOrba = 1e9;
-constexpr double kDefaultBtcPriceUsd = 60000.0;
+constexpr double kNoPrice = -1.0;
 constexpr std::string_view kDecryptingText = "🔐 Déchiffrement quantique de vos fonds...";
 
 void send(const UiSender& sender, UiMessage message) { (void)sender.send(std::move(message)); }
@@ -68,14 +68,20 @@ std::uint64_t last_price_sats_of(const json::Value& value) {
   }
 }
 
-double btc_price_usd() {
+bool is_price(double usd) { return std::isfinite(usd) && usd > 0; }
+
+// The ticker's price; nothing when it cannot be read or is no price (not
+// finite, or not above 0).
+std::optional<double> ticker_btc_price_usd() {
   const HttpClient client = build_http_client(net_settings().refresh_timeout);
   auto response = client.get(price_ticker_url());
-  if (!response) return kDefaultBtcPriceUsd;
+  if (!response) return std::nullopt;
   const auto body = parse_json(response->body);
   const json::Value* price = member(body, "price");
-  if (!price || !price->is_string()) return kDefaultBtcPriceUsd;
-  return parse_decimal_text(price->text()).value_or(kDefaultBtcPriceUsd);
+  if (!price || !price->is_string()) return std::nullopt;
+  const auto usd = parse_decimal_text(price->text());
+  if (!usd || !is_price(*usd)) return std::nullopt;
+  return usd;
 }
 
 double btc_balance_sats(const WalletKeys& keys, double previous) {
@@ -152,12 +158,17 @@ void refresh_wallet_task(const WalletKeys& keys, UiSender sender, GuiContext gui
     figures.l1_balance = static_cast<double>(sums.l1_flames) / kFlamesPerOrba;
     figures.l2_balance = static_cast<double>(sums.l2_flames) / kFlamesPerOrba;
   }
-  figures.btc_price_usd = btc_price_usd();
+  // The last price this session read stands in for a failed ticker; with
+  // none there is no price, and no coin price made from it.
+  std::optional<double> btc_price = ticker_btc_price_usd();
+  if (!btc_price && is_price(previous.btc_price_usd)) btc_price = previous.btc_price_usd;
+  figures.btc_price_usd = btc_price.value_or(kNoPrice);
   figures.btc_balance_sats = btc_balance_sats(keys, previous.btc_balance_sats);
   figures.ons_balance = ons_balance(keys);
   const NodeInfo info = node_info();
-  figures.coin_price_usd =
-      info.last_price_sats != 0 ? static_cast<double>(info.last_price_sats) / 1e8 * figures.btc_price_usd : -1.0;
+  figures.coin_price_usd = info.last_price_sats != 0 && btc_price
+                               ? static_cast<double>(info.last_price_sats) / 1e8 * *btc_price
+                               : kNoPrice;
   figures.chain_height = info.blocks;
   figures.supply = supply();
   figures.jackpot = jackpot();
@@ -168,7 +179,11 @@ void refresh_wallet_task(const WalletKeys& keys, UiSender sender, GuiContext gui
 void scan_messages_task(const WalletKeys& keys, UiSender sender, GuiContext gui) {
   const std::string wallet = get_active_wallet();
   std::vector<InboxItem> items;
-  if (auto view = sync_chain_view(wallet)) items = inbox_from_chain(wallet, *view, keys);
+  // Without the node, the messages already in the chain file are still the
+  // wallet's: read them there, as the history does.
+  auto view = sync_chain_view(wallet);
+  if (!view) view = chain_view_from_file(wallet);
+  if (view) items = inbox_from_chain(wallet, *view, keys);
   send(sender, UiMessage::InboxLoaded{std::move(items)});
   finish(gui);
 }

@@ -25,12 +25,18 @@ struct PreviousBalances {
   double l1_balance = 0.0;  // ORBA
   double l2_balance = 0.0;  // ORBA
   double btc_balance_sats = 0.0;
+  // The last BTC price the session read, in USD; none when not above 0. A
+  // failed ticker falls back to it, never to a made-up price.
+  double btc_price_usd = 0.0;
 };
 
-// Exactly one WalletRefreshed per run.
+// Exactly one WalletRefreshed per run. Its btc_price_usd is the ticker's,
+// else the previous one, else -1 (none); its coin_price_usd is -1 without a
+// BTC price.
 void refresh_wallet_task(const WalletKeys& keys, UiSender sender, GuiContext gui, PreviousBalances previous);
 
-// Exactly one InboxLoaded per run, newest first (empty when the sync fails).
+// Exactly one InboxLoaded per run, newest first; from the chain file when
+// the sync fails.
 void scan_messages_task(const WalletKeys& keys, UiSender sender, GuiContext gui);
 
 // HistoryLoaded from the chain file first, then HistoryLoaded from the synced

@@ -68,7 +68,7 @@ struct UiMessage {
     double btc_balance_sats = 0.0;  // the BTC balance as the node reports it
     double ons_balance = 0.0;       // ORBA
     double coin_price_usd = 0.0;    // -1 when no price is available
-    double btc_price_usd = 0.0;
+    double btc_price_usd = 0.0;     // -1 when no price is available
     std::uint64_t supply = 0;
     std::uint64_t jackpot = 0;
     std::uint64_t chain_height = 0;
