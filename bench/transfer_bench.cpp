@@ -10,6 +10,7 @@
 #include "bench/bench_fixtures.h"
 #include "operations/pipeline/output_memo.h"
 #include "operations/pipeline/spend_recipes.h"
+#include "primitives/signing/signing.h"
 #include "operations/pipeline/transfer_build.h"
 #include "primitives/aead/aes_gcm.h"
 #include "primitives/common/encoding.h"
@@ -88,7 +89,7 @@ void BM_LargestTransferDigest(benchmark::State& state) {
     state.SkipWithError(built.error().c_str());
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(signing_digest(*built));
+  for (auto _ : state) benchmark::DoNotOptimize(transaction_signing_hash(*built));
 }
 BENCHMARK(BM_LargestTransferDigest)->Unit(benchmark::kMillisecond);
 

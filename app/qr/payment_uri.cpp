@@ -89,10 +89,6 @@ Result<Amount> flames_above_zero(double typed, std::string_view refusal) {
   return *flames;
 }
 
-PaymentUri PaymentUri::for_address(PaymentAsset asset, std::string_view address) {
-  return PaymentUri{asset, std::string(address), {}};
-}
-
 std::string PaymentUri::text() const {
   std::string code(scheme_of(asset));
   code += address;

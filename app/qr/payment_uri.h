@@ -29,9 +29,6 @@ struct PaymentUri {
   std::string address;
   std::string amount;  // the typed text; empty: no amount part
 
-  // The address row's code: the scheme and the address.
-  static PaymentUri for_address(PaymentAsset asset, std::string_view address);
-
   // The code as written into a QR code.
   std::string text() const;
 

@@ -61,29 +61,4 @@ std::optional<Bytes> base58check_decode(std::string_view text) {
   return decoded;
 }
 
-std::string base58check_encode(ByteView payload) {
-  Bytes data(payload.begin(), payload.end());
-  const auto sum = checksum(payload);
-  data.insert(data.end(), sum.begin(), sum.end());
-  std::size_t leading_zeros = 0;
-  while (leading_zeros < data.size() && data[leading_zeros] == 0) ++leading_zeros;
-  // Little-endian base-58 digits.
-  std::vector<std::uint8_t> digits;
-  for (std::size_t i = leading_zeros; i < data.size(); ++i) {
-    unsigned carry = data[i];
-    for (auto& digit : digits) {
-      carry += 256u * digit;
-      digit = static_cast<std::uint8_t>(carry % 58);
-      carry /= 58;
-    }
-    while (carry != 0) {
-      digits.push_back(static_cast<std::uint8_t>(carry % 58));
-      carry /= 58;
-    }
-  }
-  std::string text(leading_zeros, '1');
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) text.push_back(kAlphabet[*it]);
-  return text;
-}
-
 }  // namespace orbanite::bitcoin

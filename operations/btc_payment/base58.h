@@ -13,6 +13,5 @@ namespace orbanite::bitcoin {
 // character outside the alphabet, a wrong checksum, fewer than five bytes,
 // or a text longer than any address.
 std::optional<Bytes> base58check_decode(std::string_view text);
-std::string base58check_encode(ByteView payload);
 
 }  // namespace orbanite::bitcoin

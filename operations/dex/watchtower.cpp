@@ -345,14 +345,6 @@ std::uint64_t flames_of_lock(const BlockEntry& entry, ByteView secret_key) {
 
 }  // namespace
 
-std::uint64_t flames_locked_to_wallet(const ChainView& view, std::string_view htlc_hash, ByteView secret_key) {
-  std::uint64_t most = 0;
-  view.for_each([&](const BlockEntry& entry) {
-    if (htlc_lock_hash(entry) == htlc_hash) most = std::max(most, flames_of_lock(entry, secret_key));
-  });
-  return most;
-}
-
 SellerLock seller_lock_state(const ChainView& view, std::uint64_t chain_height, std::string_view htlc_hash,
                              std::uint64_t flames, ByteView secret_key) {
   bool refunded = false, whole = false, ahead = false;

@@ -59,12 +59,6 @@ std::string bitcoin_claim_text(std::string_view htlc_hash, std::string_view secr
 // Whether `secret`, read as hex bytes, hashes (SHA-256) to `htlc_hash`.
 bool secret_matches_hash(std::string_view secret, std::string_view htlc_hash);
 
-// The most flames any one HTLCLock of `view` with this hash locks to the
-// wallet: the sum of that lock's htlc_orba_ outputs whose payload opens with
-// `secret_key` and is backed by the output's commitment. 0 when the view
-// holds no such lock.
-std::uint64_t flames_locked_to_wallet(const ChainView& view, std::string_view htlc_hash, ByteView secret_key);
-
 // Blocks a seller's lock must still have to run, past the chain height,
 // for the buyer to reveal its secret. The claim puts the secret in the
 // node's pool: if the lock times out before the claim is mined, the seller

@@ -16,8 +16,6 @@ Result<Amount> amount_to_send(std::string_view typed_orba) {
   return refuse_zero(parse_amount(typed_orba, CoinUnit::kFlames));
 }
 
-Result<Amount> amount_to_send(double orba) { return refuse_zero(amount_from_coins(orba, CoinUnit::kFlames)); }
-
 Result<Amount> spend_target(Amount amount, Amount fee) {
   const std::optional<Amount> target = amount.checked_add(fee);
   if (!target) return fail(std::string(texts::kTargetOverflow));

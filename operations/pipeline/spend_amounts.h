@@ -13,12 +13,10 @@
 
 namespace orbanite::ops {
 
-// The typed ORBA amount of an operation that sends value, to the nearest
-// flame (exact from the typed text; a float through its shortest decimal
-// text). Not a number, negative, too large, or 0 flames: refused, since a
+// The typed ORBA amount of an operation that sends value, exact to the
+// flame. Not a number, negative, too large, or 0 flames: refused, since a
 // transfer of nothing would still pay the fee.
 Result<Amount> amount_to_send(std::string_view typed_orba);
-Result<Amount> amount_to_send(double orba);
 
 // amount + fee, or the overflow text.
 Result<Amount> spend_target(Amount amount, Amount fee);

@@ -13,7 +13,6 @@
 #include "primitives/lattice/lattice.h"
 #include "primitives/precondition.h"
 #include "primitives/ring/ring.h"
-#include "primitives/signing/signing.h"
 
 namespace orbanite::ops {
 namespace {
@@ -133,8 +132,6 @@ TransactionOutput clear_marker_output(std::string_view stealth_address, Amount a
   return output;
 }
 
-Sha512Digest signing_digest(const Transaction& transaction) { return transaction_signing_hash(transaction); }
-
 RingDraft::RingDraft(std::string_view signer_key, std::span<const std::string> decoys) : signer_key_(signer_key) {
   keys_.reserve(kRingSize);
   keys_.push_back(signer_key_);
@@ -164,12 +161,6 @@ Ring RingDraft::shuffle() && {
       static_cast<std::size_t>(std::find(keys_.begin(), keys_.end(), signer_key_) - keys_.begin());
   ring.keys = std::move(keys_);
   return ring;
-}
-
-Ring assemble_ring(std::string_view signer_key, std::span<const std::string> decoys, unsigned threads) {
-  RingDraft draft(signer_key, decoys);
-  draft.fill(threads);
-  return std::move(draft).shuffle();
 }
 
 TransactionInput sign_input(const WotsKeypair& signer, const Sha512Digest& digest, const Ring& ring,

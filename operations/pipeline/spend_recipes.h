@@ -71,11 +71,6 @@ Expected<TransactionOutput, SealFailure> seal_message_output(std::string_view ki
 TransactionOutput clear_marker_output(std::string_view stealth_address, Amount amount,
                                       std::span<const std::uint64_t> blinding);
 
-// The digest every ring signature and the WOTS signature sign. It covers the
-// kind, the outputs and the fee only, so it is taken from the transaction
-// before its inputs and signature are added.
-Sha512Digest signing_digest(const Transaction& transaction);
-
 // The ring every input of one transaction shares: 64 distinct key texts,
 // the signer's among them at signer_position.
 struct Ring {
@@ -103,9 +98,6 @@ class RingDraft {
   std::string signer_key_;
   std::vector<std::string> keys_;
 };
-
-// RingDraft, filled and shuffled.
-Ring assemble_ring(std::string_view signer_key, std::span<const std::string> decoys, unsigned threads = 0);
 
 // The input spending one coin: the ring signature of the digest over `ring`
 // with the coin's key image (its capsule text, then the wallet's Kyber secret

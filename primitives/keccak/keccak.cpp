@@ -234,10 +234,4 @@ void shake256(std::span<std::uint8_t> out, ByteView message) {
   sponge.squeeze(out);
 }
 
-void shake128(std::span<std::uint8_t> out, ByteView message) {
-  Shake128 sponge;
-  sponge.absorb(message);
-  sponge.squeeze(out);
-}
-
 }  // namespace orbanite::keccak

@@ -72,6 +72,5 @@ std::array<std::uint8_t, 32> sha3_256(ByteView message);
 std::array<std::uint8_t, 64> sha3_512(ByteView message);
 // SHAKE-256 of message, out.size() bytes.
 void shake256(std::span<std::uint8_t> out, ByteView message);
-void shake128(std::span<std::uint8_t> out, ByteView message);
 
 }  // namespace orbanite::keccak

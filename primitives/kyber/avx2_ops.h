@@ -61,14 +61,9 @@ ORBANITE_AVX2_INLINE Vec to_unsigned(Vec a) {
 ORBANITE_AVX2_INLINE __m128i load128(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 ORBANITE_AVX2_INLINE void store128(std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// Two 16-byte loads, from p and p + second, as the halves of one register.
-ORBANITE_AVX2_INLINE Vec load_halves(const std::uint8_t* p, int second) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(load128(p)), load128(p + second), 1);
-}
-
-// The same for 2 * Half bytes at p (Half of them a half), reading no byte
-// past them: the upper half is loaded so that it ends with the last byte,
-// then shifted down.
+// Two 16-byte loads as the halves of one register, for 2 * Half bytes at p
+// (Half of them a half), reading no byte past them: the upper half is loaded
+// so that it ends with the last byte, then shifted down.
 template <int Half>
 ORBANITE_AVX2_INLINE Vec load_halves_within(const std::uint8_t* p) {
   static_assert(Half >= 8 && Half <= 16);

@@ -137,10 +137,6 @@ inline constexpr const char* kTransactionKindNames[] = {
     "HTLCLottery", "LotteryPayout", "MiningShare", "L2Stake",  "L2Unstake", "L2Anchor",   "L2BridgeLock"};
 static_assert(std::size(kTransactionKindNames) == std::variant_size_v<TransactionKind>);
 
-inline const char* transaction_kind_name(const TransactionType& type) {
-  return kTransactionKindNames[type.index()];
-}
-
 // JSON arrays of contracts (the node's /swaps answer, active_swaps_cache.json):
 // the first element that fails loses the whole list.
 std::string write_swap_list(const std::vector<SwapContract>& swaps);

@@ -183,9 +183,6 @@ enum class OnsAction : std::uint8_t {
   StorageProof = 5,
 };
 
-// The variant's name, which is also its JSON value.
-std::string_view ons_action_name(OnsAction action);
-
 // A signed name-service request, posted to the sequencer's /send.
 struct OnsRequest {
   std::string account_address{};

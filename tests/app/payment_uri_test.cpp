@@ -16,10 +16,9 @@ const std::string kOrbaAddress = std::string(1579, 'A').replace(10, 3, "_-9");
 const std::string kBtcAddress = "tb1qw508d6qejxtdg4y5r3zarvary0c5xw7kxpjzsx";
 
 TEST(PaymentUri, AddressRowCodes) {
-  EXPECT_EQ(PaymentUri::for_address(PaymentAsset::kOrba, kOrbaAddress).text(), "orba://" + kOrbaAddress);
-  EXPECT_EQ(PaymentUri::for_address(PaymentAsset::kBtc, kBtcAddress).text(), "bitcoin:" + kBtcAddress);
-  PaymentUri with_amount = PaymentUri::for_address(PaymentAsset::kOrba, "abc");
-  with_amount.amount = "2.50";
+  EXPECT_EQ((PaymentUri{PaymentAsset::kOrba, kOrbaAddress, {}}.text()), "orba://" + kOrbaAddress);
+  EXPECT_EQ((PaymentUri{PaymentAsset::kBtc, kBtcAddress, {}}.text()), "bitcoin:" + kBtcAddress);
+  const PaymentUri with_amount{PaymentAsset::kOrba, "abc", "2.50"};
   EXPECT_EQ(with_amount.text(), "orba://abc?amount=2.50");
 }
 

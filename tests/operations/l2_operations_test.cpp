@@ -16,6 +16,7 @@
 #include "operations/l2/withdrawal.h"
 #include "operations/pipeline/output_memo.h"
 #include "operations/pipeline/spend_recipes.h"
+#include "primitives/signing/signing.h"
 #include "primitives/common/encoding.h"
 #include "primitives/lattice/lattice.h"
 #include "primitives/ring/ring.h"
@@ -93,7 +94,7 @@ class L2OperationsTest : public testing::SpendTest {
     EXPECT_EQ(transaction.public_key, key_text(index));
     ASSERT_TRUE(transaction.wots_signature.has_value());
     EXPECT_TRUE(orbanite::testing::wots_signature_verifies(transaction.wots_signature->chains, transaction.public_key,
-                                                 signing_digest(transaction)));
+                                                 transaction_signing_hash(transaction)));
   }
 
 };

@@ -10,6 +10,7 @@
 
 #include "operations/pipeline/output_memo.h"
 #include "operations/pipeline/spend_recipes.h"
+#include "primitives/signing/signing.h"
 #include "spend_fixture.h"
 #include "tests/support/wots_verifier.h"
 
@@ -96,7 +97,7 @@ TEST_F(LotteryTest, ATicketPaysTheReserveInClearAndPlaysInTheNextDraw) {
   EXPECT_EQ(ticket.public_key, wots_keygen_from_seed(seed.view().first(32), 0).public_key);
   ASSERT_TRUE(ticket.wots_signature.has_value());
   EXPECT_TRUE(
-      orbanite::testing::wots_signature_verifies(ticket.wots_signature->chains, ticket.public_key, signing_digest(ticket)));
+      orbanite::testing::wots_signature_verifies(ticket.wots_signature->chains, ticket.public_key, transaction_signing_hash(ticket)));
   ASSERT_EQ(ticket.inputs.size(), 1u);
   EXPECT_EQ(ticket.inputs[0].mpc_ring.ring_decoys.size(), 64u);
 }

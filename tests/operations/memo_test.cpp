@@ -7,6 +7,7 @@
 
 #include "operations/pipeline/output_memo.h"
 #include "operations/pipeline/spend_recipes.h"
+#include "primitives/signing/signing.h"
 #include "spend_fixture.h"
 #include "tests/support/wots_verifier.h"
 #include "wallet/chain/block_cache.h"
@@ -48,7 +49,7 @@ TEST_F(MemoTest, TheInboxShowsASentMessageAndANotarisedDocument) {
     ASSERT_EQ(memo.outputs.size(), 2u);  // the memo, then the change
     ASSERT_TRUE(memo.wots_signature.has_value());
     EXPECT_TRUE(orbanite::testing::wots_signature_verifies(memo.wots_signature->chains, memo.public_key,
-                                                           signing_digest(memo)));
+                                                           transaction_signing_hash(memo)));
     EXPECT_EQ(memo.outputs[0].lattice_commitment.t_vector.size(), 1024u);
     EXPECT_TRUE(memo.outputs[0].stealth_address.starts_with("pq_orba_"));
     const auto change = opened(memo.outputs[1], keys);

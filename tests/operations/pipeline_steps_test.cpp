@@ -47,11 +47,6 @@ TEST(AmountToSend, TypedTextsToTheNearestFlame) {
     ASSERT_TRUE(amount.ok()) << c.typed << ": " << amount.error();
     EXPECT_EQ(amount->units(), c.flames) << c.typed;
   }
-  // The float a screen holds goes through its shortest text: 0.29 is not
-  // truncated to 289,999,999.
-  Result<Amount> from_float = amount_to_send(0.29);
-  ASSERT_TRUE(from_float.ok());
-  EXPECT_EQ(from_float->units(), 290'000'000u);
 }
 
 TEST(AmountToSend, NothingAndNonNumbersAreRefused) {
@@ -63,10 +58,6 @@ TEST(AmountToSend, NothingAndNonNumbersAreRefused) {
     }
   }
   for (const char* typed : {"abc", "", "0,5", "nan", "-1"}) EXPECT_FALSE(amount_to_send(typed).ok()) << typed;
-  EXPECT_FALSE(amount_to_send(std::nan("")).ok());
-  EXPECT_FALSE(amount_to_send(-1.0).ok());
-  ASSERT_FALSE(amount_to_send(0.0).ok());
-  EXPECT_EQ(amount_to_send(0.0).error(), texts::kNothingToSend);
 }
 
 TEST(SpendTarget, AmountPlusFeeNeverWraps) {
@@ -306,11 +297,13 @@ TEST(RingDraft, ShuffleMovesTheSigner) {
   EXPECT_GT(positions.size(), 40u);  // about 63 expected; a fixed place gives 1
 }
 
-TEST(AssembleRing, FreshKeysFillWhatTheDecoysLeave) {
+TEST(RingDraft, FreshKeysFillWhatTheDecoysLeave) {
   const std::string own = key_text('f');
   std::vector<std::string> decoys;
   for (int i = 0; i < 60; ++i) decoys.push_back(key_text('0').substr(0, 190) + std::to_string(100 + i));
-  const Ring ring = assemble_ring(own, decoys, 2);
+  RingDraft draft(own, decoys);
+  draft.fill(2);
+  const Ring ring = std::move(draft).shuffle();
   ASSERT_EQ(ring.keys.size(), 64u);
   EXPECT_EQ(ring.keys[ring.signer_position], own);
   EXPECT_EQ(std::set<std::string>(ring.keys.begin(), ring.keys.end()).size(), 64u);

@@ -14,6 +14,7 @@
 
 #include "operations/pipeline/output_memo.h"
 #include "operations/pipeline/spend_recipes.h"
+#include "primitives/signing/signing.h"
 #include "primitives/common/encoding.h"
 #include "primitives/ring/ring.h"
 #include "tests/operations/spend_fixture.h"
@@ -76,7 +77,7 @@ TEST_F(TransferTest, ATransferIsBuiltSignedPostedAndAccountedFor) {
   const SecretBytes seed = std::move(*hex_decode_secret(keys.master_seed_hex));
   EXPECT_EQ(sent.public_key, wots_keygen_from_seed(seed.view().first(32), 0).public_key);
   ASSERT_TRUE(sent.wots_signature.has_value());
-  EXPECT_TRUE(orbanite::testing::wots_signature_verifies(sent.wots_signature->chains, sent.public_key, signing_digest(sent)));
+  EXPECT_TRUE(orbanite::testing::wots_signature_verifies(sent.wots_signature->chains, sent.public_key, transaction_signing_hash(sent)));
   // Both coins spent, with the key images the scans will recognise.
   const SecretBytes secret = std::move(*hex_decode_secret(keys.kyber_secret_hex));
   const std::set<std::string> images = {output_key_image(first.kyber_capsule, secret),

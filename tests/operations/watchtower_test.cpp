@@ -752,9 +752,17 @@ TEST_F(LockedFlamesTest, TheLargestLockOfTheHashPayingTheWallet) {
   remote.serve_chain(std::move(blocks));
   const auto view = sync_chain_view("Principal");
   ASSERT_TRUE(view) << view.error();
-  EXPECT_EQ(flames_locked_to_wallet(*view, key.hash, secret_key->view()), 10u);
-  EXPECT_EQ(flames_locked_to_wallet(*view, other.hash, secret_key->view()), 100u);
-  EXPECT_EQ(flames_locked_to_wallet(*view, swap_key(24).hash, secret_key->view()), 0u);
+  struct Case {
+    std::string hash;
+    std::uint64_t flames;
+    SellerLock state;
+  };
+  const Case cases[] = {{key.hash, 10, SellerLock::claimable},  {key.hash, 11, SellerLock::missing},
+                        {other.hash, 100, SellerLock::claimable}, {other.hash, 101, SellerLock::missing},
+                        {swap_key(24).hash, 1, SellerLock::missing}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(seller_lock_state(*view, 0, c.hash, c.flames, secret_key->view()), c.state) << c.hash << " " << c.flames;
+  }
 }
 
 }  // namespace

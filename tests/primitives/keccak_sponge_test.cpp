@@ -52,7 +52,9 @@ TEST(KeccakSponge, ShakeLongOutputsMatchOpenSsl) {
   for (std::size_t length : kLengths) {
     Bytes message = pattern(length);
     Bytes out128(5000), out256(5000);
-    shake128(out128, message);
+    Shake128 shake;
+    shake.absorb(message);
+    shake.squeeze(out128);
     shake256(out256, message);
     EXPECT_EQ(out128, openssl_digest("SHAKE128", message, 5000)) << length;
     EXPECT_EQ(out256, openssl_digest("SHAKE256", message, 5000)) << length;

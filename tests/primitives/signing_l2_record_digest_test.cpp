@@ -50,7 +50,7 @@ TEST(L2RecordDigest, ActionByteOfEachAction) {
     message += std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
     message += std::string("\0\0\0\0\0\0\0\xfa", 8);
     EXPECT_EQ(hex_encode(l2_record_digest(request)), hex_encode(sha512(as_bytes(message))))
-        << ons_action_name(c.action);
+        << static_cast<int>(c.action);
   }
 }
 

@@ -31,13 +31,14 @@ TEST(AppError, EachCaseGivesItsFrenchLine) {
 TEST(AppError, CaseNumbersFollowTheDeclarationOrder) {
   EXPECT_EQ(static_cast<int>(AppError::crypto("").kind()), 0);
   EXPECT_EQ(static_cast<int>(AppError::network("").kind()), 1);
-  EXPECT_EQ(static_cast<int>(AppError::io_errno(ENOENT).kind()), 2);
+  EXPECT_EQ(static_cast<int>(AppError::io(std::error_code()).kind()), 2);
   EXPECT_EQ(static_cast<int>(AppError::vault("").kind()), 3);
   EXPECT_EQ(static_cast<int>(AppError::data("").kind()), 4);
 }
 
 TEST(AppError, IoShowsTheSystemDescriptionAndNumber) {
-  EXPECT_EQ(AppError::io_errno(ENOENT).to_text(), "💾 Erreur Disque/Fichier : No such file or directory (os error 2)");
+  EXPECT_EQ(AppError::io(std::error_code(ENOENT, std::system_category())).to_text(),
+            "💾 Erreur Disque/Fichier : No such file or directory (os error 2)");
   EXPECT_EQ(AppError::io(std::error_code(EACCES, std::system_category())).to_text(),
             "💾 Erreur Disque/Fichier : Permission denied (os error 13)");
 }

@@ -85,13 +85,13 @@ TEST_F(AtomicFileTest, CreateRefusesAnExistingTargetAndKeepsIt) {
 TEST_F(AtomicFileTest, ReadGivesTheBytesOrTheSystemError) {
   const std::string binary("\x00\x01\xff zéro", 9);
   ASSERT_TRUE(write_file_atomically(folder_ / "f.bin", std::string_view(binary)));
-  auto read = read_text_file(folder_ / "f.bin", 64);
-  ASSERT_TRUE(read.ok());
+  FileContent read = read_whole_file(folder_ / "f.bin", 64);
+  ASSERT_TRUE(read);
   EXPECT_EQ(*read, binary);
 
-  auto missing = read_text_file(folder_ / "absent", 64);
-  ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+  FileContent missing = read_whole_file(folder_ / "absent", 64);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), std::errc::no_such_file_or_directory);
 }
 
 // Whatever stands in place of a wallet file, the read returns at once: a

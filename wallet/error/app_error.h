@@ -24,7 +24,6 @@ class AppError {
   static AppError crypto(std::string detail) { return {Kind::Crypto, std::move(detail)}; }
   static AppError network(std::string detail) { return {Kind::Network, std::move(detail)}; }
   static AppError io(const std::error_code& error) { return {Kind::Io, os_error_text(error)}; }
-  static AppError io_errno(int errno_value) { return {Kind::Io, os_error_text(errno_value)}; }
   static AppError vault(std::string detail) { return {Kind::Vault, std::move(detail)}; }
   // `json_error` is the JSON reader's description of what failed and where.
   static AppError data(std::string json_error) { return {Kind::Data, std::move(json_error)}; }

@@ -170,12 +170,6 @@ Result<void> write_text_file(const std::filesystem::path& path, std::string_view
   return {};
 }
 
-Result<std::string> read_text_file(const std::filesystem::path& path, std::size_t max_bytes) {
-  FileContent content = read_whole_file(path, max_bytes);
-  if (!content) return fail(os_error_text(content.error()));
-  return std::move(content).value();
-}
-
 bool is_temporary_file_name(std::string_view name) {
   if (name.size() != kTemporaryPrefix.size() + kTemporaryRandomChars + kTemporarySuffix.size()) return false;
   if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return false;

@@ -78,7 +78,6 @@ bool is_refused_file(const std::error_code& error);
 // The same two as text results; the failure text is "{description} (os error {number})".
 Result<void> write_text_file(const std::filesystem::path& path, std::string_view content,
                              mode_t mode = kPrivateFileMode);
-Result<std::string> read_text_file(const std::filesystem::path& path, std::size_t max_bytes);
 
 // True for the names the writer gives its temporary files (".orbanite-XXXXXX.tmp").
 bool is_temporary_file_name(std::string_view file_name);

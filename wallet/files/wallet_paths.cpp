@@ -109,7 +109,6 @@ Result<std::filesystem::path> chain_cache_path(std::string_view wallet) {
   return wallet_file(wallet, "_chain.json", false);
 }
 Result<std::filesystem::path> wots_index_path(std::string_view wallet) { return wallet_file(wallet, ".wots", false); }
-Result<std::filesystem::path> spends_path(std::string_view wallet) { return wallet_file(wallet, ".spends", false); }
 Result<std::filesystem::path> ons_requests_path(std::string_view wallet) {
   return wallet_file(wallet, "_ons_requests.json", false);
 }

@@ -41,7 +41,6 @@ Result<std::filesystem::path> swap_secrets_path(std::string_view wallet);  // {w
 Result<std::filesystem::path> wallet_cache_path(std::string_view wallet);  // {wallet}.cache
 Result<std::filesystem::path> chain_cache_path(std::string_view wallet);   // {wallet}_chain.json
 Result<std::filesystem::path> wots_index_path(std::string_view wallet);    // {wallet}.wots
-Result<std::filesystem::path> spends_path(std::string_view wallet);        // {wallet}.spends (legacy)
 Result<std::filesystem::path> ons_requests_path(std::string_view wallet);  // {wallet}_ons_requests.json
 
 // Shared by every wallet name holding one set of WOTS keys, `key_set` naming

@@ -29,8 +29,6 @@ void replace_net_settings(NetSettings settings) {
   slot().value = std::move(settings);
 }
 
-std::string ons_directory_url() { return net_settings().ons_base_url + "/directory"; }
-
 std::string ons_balance_url(std::string_view account_address) {
   return net_settings().ons_base_url + "/balance/" + std::string(account_address);
 }

@@ -27,7 +27,6 @@ NetSettings default_net_settings();
 NetSettings net_settings();
 void replace_net_settings(NetSettings settings);
 
-std::string ons_directory_url();
 std::string ons_balance_url(std::string_view account_address);
 std::string ons_send_url();
 std::string price_ticker_url();
