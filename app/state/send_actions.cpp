@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "app/state/jobs.h"
+#include "app/state/spending_wallet.h"
 #include "app/texts/funds_texts.h"
 #include "operations/pipeline/recipient.h"
 #include "operations/transfer/transfer.h"
-#include "wallet/files/active_wallet.h"
 
 namespace orbanite::app {
 namespace {
@@ -51,17 +51,10 @@ Result<PaymentRequest> check_payment(WalletApp& app) {
     request.amount = *amount;
     return PaymentRequest(std::move(request));
   }
-  TransferInputs inputs;
-  inputs.recipient = session.send_recipient;
-  inputs.amount = *amount;
-  inputs.from_l2 = session.send_from_l2;
-  inputs.to_l2 = session.send_to_l2;
-  inputs.orba_address = keys.orba_address;
-  inputs.master_seed_hex = SecretString(keys.master_seed_hex);
-  inputs.kyber_secret_hex = SecretString(keys.kyber_secret_hex);
-  inputs.wots_index = keys.wots_index;
-  inputs.key_cursor = key_cursor(app, get_active_wallet());
-  return PaymentRequest(std::move(inputs));
+  std::optional<ops::SpendingWallet> wallet = spending_wallet(app);
+  if (!wallet) return refused();
+  return PaymentRequest(TransferInputs{session.send_recipient, *amount, session.send_from_l2, session.send_to_l2,
+                                       std::move(*wallet)});
 }
 
 bool payment_pending(const WalletApp& app) {
@@ -72,13 +65,9 @@ bool payment_pending(const WalletApp& app) {
 bool start_transfer(WalletApp& app, const GuiContext& gui, TransferInputs inputs) {
   // The inputs (secrets among them) are moved into the job, never copied.
   // The wallet is the one current at the press, never read again later.
-  return start_operation(app, JobSlot::kTransfer, gui,
-                         [inputs = std::move(inputs), name = get_active_wallet()]() mutable {
-    TransferInputs& in = inputs;
-    ops::SpendingWallet wallet{name, in.orba_address, std::move(in.master_seed_hex),
-                               std::move(in.kyber_secret_hex), in.wots_index, in.key_cursor};
-    return ops::transfer_task(ops::TransferRequest{std::move(in.recipient), in.amount, in.from_l2, in.to_l2,
-                                                   std::move(wallet)});
+  return start_operation(app, JobSlot::kTransfer, gui, [inputs = std::move(inputs)]() mutable {
+    return ops::transfer_task(ops::TransferRequest{std::move(inputs.recipient), inputs.amount, inputs.from_l2,
+                                                   inputs.to_l2, std::move(inputs.wallet)});
   });
 }
 

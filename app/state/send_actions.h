@@ -10,26 +10,20 @@
 
 #include "app/state/wallet_app.h"
 #include "operations/btc_payment/send_btc.h"
+#include "operations/pipeline/send_pipeline.h"
 #include "primitives/common/amount.h"
-#include "primitives/common/bytes.h"
 #include "primitives/common/result.h"
-#include "wallet/keys/one_time_key_cursor.h"
 
 namespace orbanite::app {
 
 // What an ORBA transfer is given, copied from the state when the button is
-// pressed: the members of the keys it needs, never the mnemonic.
+// pressed: the fields and the spending wallet (never the mnemonic).
 struct TransferInputs {
   std::string recipient;  // as typed or scanned, untrimmed
   Amount amount;          // flames, above zero
   bool from_l2 = false;   // "Dépenser depuis mon solde L2", read at the press
   bool to_l2 = false;     // "Envoyer vers le réseau L2 du destinataire"
-  std::string orba_address;
-  SecretString master_seed_hex;
-  SecretString kyber_secret_hex;
-  std::uint32_t wots_index = 0;
-  // The wallet's one-time key cursor, which also holds its spend lock.
-  KeyCursorHandle key_cursor;
+  ops::SpendingWallet wallet;
 };
 
 // A payment that passed the checks.

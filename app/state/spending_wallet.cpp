@@ -8,9 +8,9 @@ namespace orbanite::app {
 std::optional<ops::SpendingWallet> spending_wallet(WalletApp& app) {
   if (!app.session.wallet_keys) return std::nullopt;
   const WalletKeys& keys = *app.session.wallet_keys;
-  std::string wallet = get_active_wallet();
-  KeyCursorHandle cursor = key_cursor(app, wallet);
-  return ops::SpendingWallet{std::move(wallet), keys.orba_address, SecretString(keys.master_seed_hex),
+  std::string wallet_name = get_active_wallet();
+  KeyCursorHandle cursor = key_cursor(app, wallet_name);
+  return ops::SpendingWallet{std::move(wallet_name), keys.orba_address, SecretString(keys.master_seed_hex),
                              SecretString(keys.kyber_secret_hex), keys.wots_index, std::move(cursor)};
 }
 

@@ -33,7 +33,7 @@ Outcome withdraw_stake(const UnstakeRequest& request) {
   // scan positions never cover one that was not.
   scan_wallet_outputs(view, secret_key, cache, opening->changed,
                       [](const BlockEntry&, const OutputView&, const std::string*) {});
-  if (opening->changed) (void)save_wallet_cache_merged(wallet.wallet, cache, &opening->loaded);
+  if (opening->changed) (void)save_wallet_cache_merged(wallet.wallet_name, cache, &opening->loaded);
 
   WalletBonds bonds = find_wallet_bonds(view, wallet.orba_address, secret_key, cache.known_spent_key_images);
   std::optional<Bond> bond;

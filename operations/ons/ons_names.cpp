@@ -158,7 +158,7 @@ Outcome buy_domain_task(DomainPurchase purchase) {
   if (!opening) return Outcome::failure(std::string(texts::kOnsChainUnverified) + opening.error());
   if (signed_on_chain(opening->chain.view, account->authorized_wots_key))
     return Outcome::failure(std::string(texts::kOnsKeySignedOnChain));
-  auto signed_before = load_signed_ons_requests(wallet.wallet);
+  auto signed_before = load_signed_ons_requests(wallet.wallet_name);
   if (!signed_before) return Outcome::failure(signed_before.error());
 
   OnsRequest request;
@@ -191,7 +191,7 @@ Outcome buy_domain_task(DomainPurchase purchase) {
   const Sha512Digest digest = l2_record_digest(request);
   request.signature = sign_digest(signing->keypair, digest).to_json();
   // Recorded before it leaves: a later purchase then knows what this key signed.
-  auto recorded = record_signed_ons_request(wallet.wallet, request);
+  auto recorded = record_signed_ons_request(wallet.wallet_name, request);
   if (!recorded) return Outcome::failure(recorded.error(), next_index);
   // A purchase in another process recorded a request of this key meanwhile:
   // this signature never leaves.

@@ -72,10 +72,10 @@ Result<CoinSelection> select_coins(const ChainState& chain, std::string_view orb
 
 Result<SpendOpening> open_spend(const SpendingWallet& wallet) {
   SpendLock lock = wallet.key_cursor->lock_for_spend();
-  auto chain = chain_state(wallet.wallet);
+  auto chain = chain_state(wallet.wallet_name);
   if (!chain) return fail(chain.error());
   SpendOpening opening{std::move(lock), std::move(chain).value(), WalletCache{}, WalletCacheStamp{}};
-  opening.cache = load_wallet_cache(wallet.wallet, opening.loaded);
+  opening.cache = load_wallet_cache(wallet.wallet_name, opening.loaded);
   absorb_block_spends(opening.chain.view, opening.cache, opening.changed);
   return opening;
 }
@@ -90,7 +90,7 @@ Result<SpendStart> start_spend(const SpendingWallet& wallet, ScanFilter filter, 
   auto selection =
       select_coins(opening->chain, wallet.orba_address, secret_key, filter, target, cache, opening->changed);
   // What the scan learnt stays saved whatever happens next.
-  if (opening->changed) (void)save_wallet_cache_merged(wallet.wallet, cache, &opening->loaded);
+  if (opening->changed) (void)save_wallet_cache_merged(wallet.wallet_name, cache, &opening->loaded);
   if (!selection) return fail(selection.error());
   if (auto funds = check_funds(selection->sum(), target, shortfall_text); !funds) return fail(funds.error());
   return SpendStart{std::move(opening->lock), std::move(opening->chain), std::move(cache),
@@ -118,7 +118,7 @@ Result<void> post_and_record(const Transaction& transaction, const SpendingWalle
   cache.known_used_wots_pubkeys.insert(transaction.public_key);
   // The post has gone through: a failed save only delays what the next scan
   // learns from the chain itself.
-  (void)save_wallet_cache_merged(wallet.wallet, cache);
+  (void)save_wallet_cache_merged(wallet.wallet_name, cache);
   return {};
 }
 

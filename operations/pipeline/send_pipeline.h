@@ -39,7 +39,7 @@ enum class ScanFilter : std::uint8_t {
 
 // What a spend needs of the unlocked wallet, taken when its task starts.
 struct SpendingWallet {
-  std::string wallet;             // the wallet name current when the task started
+  std::string wallet_name;        // the wallet current when the task started
   std::string orba_address;       // bare base64url key
   SecretString master_seed_hex;
   SecretString kyber_secret_hex;

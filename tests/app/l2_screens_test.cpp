@@ -176,7 +176,7 @@ TEST_F(L2ScreensTest, TheTaskGetsTheCopiesItNeeds) {
   EXPECT_EQ(wallet->orba_address, "adresse-A");
   EXPECT_EQ(wallet->held_wots_index, 5u);
   EXPECT_EQ(wallet->master_seed_hex.view(), "00");
-  EXPECT_EQ(wallet->key_cursor, key_cursor(app, wallet->wallet));  // the wallet's one spend lock
+  EXPECT_EQ(wallet->key_cursor, key_cursor(app, wallet->wallet_name));  // the wallet's one spend lock
   app.session.wallet_keys.reset();
   EXPECT_FALSE(spending_wallet(app).has_value());
 }

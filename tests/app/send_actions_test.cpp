@@ -162,14 +162,16 @@ TEST_F(SendTest, TheTransferIsGivenTheFieldsAndTheKeysItNeeds) {
   EXPECT_EQ(inputs.amount.units(), 2'500'000'000u);
   EXPECT_TRUE(inputs.from_l2);
   EXPECT_FALSE(inputs.to_l2);
-  EXPECT_EQ(inputs.orba_address, "cle-kyber");
-  EXPECT_EQ(inputs.master_seed_hex.view(), "00");
-  EXPECT_EQ(inputs.kyber_secret_hex.view(), "11");
-  EXPECT_EQ(inputs.wots_index, 17u);
-  ASSERT_TRUE(inputs.key_cursor);
-  EXPECT_EQ(inputs.key_cursor->wallet(), "Principal");
+  const ops::SpendingWallet& wallet = inputs.wallet;
+  EXPECT_EQ(wallet.wallet_name, "Principal");
+  EXPECT_EQ(wallet.orba_address, "cle-kyber");
+  EXPECT_EQ(wallet.master_seed_hex.view(), "00");
+  EXPECT_EQ(wallet.kyber_secret_hex.view(), "11");
+  EXPECT_EQ(wallet.held_wots_index, 17u);
+  ASSERT_TRUE(wallet.key_cursor);
+  EXPECT_EQ(wallet.key_cursor->wallet(), "Principal");
   // The cursor the state keeps for the wallet, so spends share one lock.
-  EXPECT_EQ(inputs.key_cursor, key_cursor(app, "Principal"));
+  EXPECT_EQ(wallet.key_cursor, key_cursor(app, "Principal"));
   EXPECT_TRUE(launcher.started.empty());  // the transfer goes through its own start only
 }
 
