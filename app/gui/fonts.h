@@ -18,11 +18,23 @@ inline constexpr float kBodyTextSize = 15.0f;
 // The toolkit's heading style.
 inline constexpr float kHeadingTextSize = 20.0f;
 
+// The characters an atlas holds, at every size and weight.
+enum class GlyphSet {
+  // Those of the interface's texts and Latin-1, the interface's emoji in
+  // colour: what the first screens draw, built quickly.
+  kFirstFrame,
+  // Beside those, the Latin scripts and punctuation a user may type, and
+  // every emoji of the colour font.
+  kEverything,
+};
+
 class FontLibrary {
  public:
   // Adds the fonts to `atlas` (which must be empty) and builds it. The first
-  // font added, the body font, becomes the atlas's default font.
-  void build(ImFontAtlas& atlas);
+  // font added, the body font, becomes the atlas's default font. The atlas
+  // refers to the glyph ranges held here: it may be built again only while
+  // this library (or the one it was moved into) lives.
+  void build(ImFontAtlas& atlas, GlyphSet set = GlyphSet::kEverything);
 
   ImFont* body() const { return regular(kBodyTextSize); }
   ImFont* heading() const { return bold(kHeadingTextSize); }
@@ -39,10 +51,12 @@ class FontLibrary {
 
   std::vector<Sized> regular_;
   std::vector<Sized> bold_;
+  std::vector<ImWchar> text_ranges_;
+  std::vector<ImWchar> symbol_ranges_;
 };
 
 // Code points that are drawn with no width and no ink (variation selectors,
-// the zero-width joiner): the fonts have no glyph for them.
+// the zero-width joiner, the keycap mark): the fonts have no glyph for them.
 bool is_invisible_code_point(ImWchar code_point);
 
 // Selects a font for the lifetime of the object.
