@@ -269,15 +269,18 @@ class EmojiRasteriser {
 };
 
 // The glyph ranges of the text fonts and of the symbol fonts behind them:
-// the colour emoji are left to their cells.
+// the colour emoji are left to their cells, the invisible characters to
+// their empty glyphs (the symbol font's selector glyph would take a cell's
+// width, a gap after each emoji).
 std::vector<ImWchar> ranges_without(const ImWchar* base, const std::vector<EmojiCells>& emoji) {
   ImFontGlyphRangesBuilder builder;
   if (base) builder.AddRanges(base);
   for (ImWchar cp : kInterfaceCodePoints) builder.AddChar(cp);
-  for (const EmojiCells& cells : emoji) {
-    const auto cp = static_cast<ImWchar>(cells.code_point);
+  const auto drop = [&](ImWchar cp) {
     if (builder.GetBit(cp)) builder.UsedChars[static_cast<int>(cp >> 5)] &= ~(ImU32{1} << (cp & 31));
-  }
+  };
+  for (const EmojiCells& cells : emoji) drop(static_cast<ImWchar>(cells.code_point));
+  for (ImWchar cp : kInvisible) drop(cp);
   ImVector<ImWchar> built;
   builder.BuildRanges(&built);
   return std::vector<ImWchar>(built.begin(), built.end());
@@ -322,11 +325,7 @@ ImFont* add_font(ImFontAtlas& atlas, std::span<const std::uint8_t> text_font, fl
 int emoji_height(float size) { return static_cast<int>(std::round(size)); }
 
 void add_invisible_glyphs(ImFont& font) {
-  for (ImWchar cp : kInvisible) {
-    if (font.FindGlyphNoFallback(cp) == nullptr) {
-      font.AddGlyph(nullptr, cp, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f);
-    }
-  }
+  for (ImWchar cp : kInvisible) font.AddGlyph(nullptr, cp, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f);
 }
 
 // Enters the glyphs from `first` on, added to `font` after the atlas was
