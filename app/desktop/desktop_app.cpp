@@ -62,8 +62,8 @@ std::unique_ptr<DesktopApp> create_app(gui::CreationContext&, std::unique_ptr<Ta
 }
 
 std::optional<std::string> run_desktop_app(TaskRuntime& runtime, const gui::ShellLimits& limits) {
-  // The shell decodes the icon beside the window's making and sets it once
-  // the first frame is shown: its 1024 x 1024 pixels would hold that back.
+  // The shell decodes and sets the icon once the first frame is shown: its
+  // 1024 x 1024 pixels would hold that frame back.
   gui::WindowSettings settings = settings_without_icon();
   settings.icon_png = gui::embedded_assets().icon_png;
   return gui::run_native(

@@ -157,8 +157,8 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
   // OpenGL context are made; the atlas with every glyph is built once that
   // frame is shown and replaces it between two frames when ready. The
   // atlases outlive the session, whose painter clears the atlas's texture at
-  // shutdown; the builds end before them. The icon and the background
-  // picture are decoded beside the window's making too.
+  // shutdown; the builds end before them. The background picture is decoded
+  // beside the window's making too.
   auto atlas = std::make_unique<ImFontAtlas>();
   auto full_atlas = std::make_unique<ImFontAtlas>();
   FontLibrary fonts;  // what the frames draw with
@@ -167,8 +167,6 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
       std::async(std::launch::async, [&] { fonts.build(*atlas, GlyphSet::kFirstFrame); });
   std::future<void> full_atlas_built;
   std::future<std::optional<RgbaImage>> icon_decoded;
-  if (settings.icon.pixels.empty() && !settings.icon_png.empty())
-    icon_decoded = std::async(std::launch::async, [png = settings.icon_png] { return decode_png(png); });
   std::future<std::optional<RgbaImage>> background_decoded =
       std::async(std::launch::async, [] { return decode_png(embedded_assets().background_png); });
 
@@ -303,17 +301,24 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
     ++frames;
     if (frames == 1 && limits.first_frame_presented) limits.first_frame_presented();
     if (limits.max_frames > 0 && frames >= limits.max_frames) break;
-    // Once the first frame is on screen, so as not to hold it back: the icon
-    // (a 1024 x 1024 picture sent to the display) and the full atlas.
+    // Once the first frame is on screen, so as not to hold it back: the full
+    // atlas and the icon (a 1024 x 1024 picture sent to the display).
     if (frames == 1) {
-      if (icon_decoded.valid()) {
-        if (const auto icon = icon_decoded.get()) set_icon(session.window, *icon);
-        else std::fprintf(stderr, "The window icon does not decode\n");
-      }
       full_atlas_built = std::async(std::launch::async, [&full_fonts, &full_atlas, gui] {
         full_fonts.build(*full_atlas, GlyphSet::kEverything);
         gui.request_repaint();
       });
+      if (settings.icon.pixels.empty() && !settings.icon_png.empty()) {
+        icon_decoded = std::async(std::launch::async, [png = settings.icon_png, gui] {
+          auto icon = decode_png(png);
+          gui.request_repaint();
+          return icon;
+        });
+      }
+    }
+    if (icon_decoded.valid() && icon_decoded.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      if (const auto icon = icon_decoded.get()) set_icon(session.window, *icon);
+      else std::fprintf(stderr, "The window icon does not decode\n");
     }
   }
   gui.disconnect();

@@ -22,8 +22,8 @@ struct WindowSettings {
   int min_width = 0;
   int min_height = 0;
   RgbaImage icon;
-  // Without `icon`: the icon as PNG, decoded on a thread of its own and set
-  // once the first frame is shown.
+  // Without `icon`: the icon as PNG, decoded on a thread of its own once the
+  // first frame is shown, and set then.
   std::span<const std::uint8_t> icon_png;
 };
 
