@@ -257,7 +257,7 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
     if (settle > 0) --settle;
     scheduler.frame_started();
 
-    if (background.id == nullptr && frames == 0) {
+    if (background_decoded.valid()) {
       if (const auto picture = background_decoded.get()) background = upload_texture(*picture);
     }
     ImGui_ImplOpenGL3_NewFrame();  // makes the painter's objects on the first frame
