@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <iterator>
 #include <optional>
+#include <new>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -41,13 +43,13 @@ constexpr ImWchar kFirstFrameTextRanges[] = {0x0020, 0x007E, 0};
 // Characters of the colour font that keep the text fonts' form: letters
 // and signs of running text (©, ®, ™, ‼), the arrows and the geometric
 // shapes used as bullets. Every other character of the colour font is drawn
-// in colour, the text-default symbols (☀, ⚠, ❤) among them, so that a symbol
-// followed by the emoji selector U+FE0F is drawn as the selector asks.
+// in colour, the text-default symbols among them (☀, ⚠, ❤, the ♀ that ends a
+// person's sequence), so that a symbol followed by the emoji selector
+// U+FE0F is drawn as the selector asks.
 constexpr char32_t kKeptAsText[][2] = {
     {0x00A9, 0x00A9}, {0x00AE, 0x00AE}, {0x203C, 0x203C}, {0x2049, 0x2049}, {0x2122, 0x2122}, {0x2139, 0x2139},
     {0x2194, 0x21AA}, {0x24C2, 0x24C2}, {0x25AA, 0x25AB}, {0x25B6, 0x25B6}, {0x25C0, 0x25C0}, {0x25FB, 0x25FC},
-    {0x2640, 0x2640}, {0x2642, 0x2642}, {0x27A1, 0x27A1}, {0x2934, 0x2935}, {0x2B05, 0x2B07}, {0x3030, 0x3030},
-    {0x303D, 0x303D}};
+    {0x27A1, 0x27A1}, {0x2934, 0x2935}, {0x2B05, 0x2B07}, {0x3030, 0x3030}, {0x303D, 0x303D}};
 
 bool invisible(char32_t cp) {
   return std::find(std::begin(kInvisible), std::end(kInvisible), static_cast<ImWchar>(cp)) != std::end(kInvisible);
@@ -235,23 +237,27 @@ std::vector<EmojiCells> colour_emoji_to_draw(const ColourFont& font, GlyphSet se
     if (width <= 0 || height <= 0) continue;
     EmojiCells cells;
     cells.code_point = cp;
-    for (int h : heights) cells.widths.push_back(std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * width / height))));
+    for (int h : heights)
+      cells.widths.push_back(std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * width / height))));
     emoji.push_back(std::move(cells));
   }
   return emoji;
 }
 
 // Rasterises `emoji` on a few threads of its own, each with its own face.
+// An emoji left without pixels (out of memory) is drawn as a missing glyph.
 class EmojiRasteriser {
  public:
-  EmojiRasteriser(std::span<const std::uint8_t> font, const std::vector<int>& heights, std::vector<EmojiCells>& emoji) {
+  EmojiRasteriser(std::span<const std::uint8_t> font, const std::vector<int>& heights, std::vector<EmojiCells>& emoji)
+      : font_(font), heights_(heights), emoji_(emoji) {
     const unsigned hardware = std::max(2u, std::thread::hardware_concurrency());
     const std::size_t threads = std::clamp<std::size_t>(emoji.size() / 64, 1, std::min(8u, hardware / 2));
     for (std::size_t t = 0; t < threads; ++t) {
-      threads_.emplace_back([this, font, &heights, &emoji] {
-        const ColourFont face(font);
-        for (std::size_t i = next_++; i < emoji.size(); i = next_++) rasterise(face, heights, emoji[i]);
-      });
+      try {
+        threads_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        break;  // no thread: wait() does the work
+      }
     }
   }
   ~EmojiRasteriser() { wait(); }
@@ -259,11 +265,26 @@ class EmojiRasteriser {
   EmojiRasteriser& operator=(const EmojiRasteriser&) = delete;
 
   void wait() {
+    if (threads_.empty()) work();
     for (auto& thread : threads_)
       if (thread.joinable()) thread.join();
   }
 
  private:
+  void work() {
+    const ColourFont face(font_);
+    for (std::size_t i = next_++; i < emoji_.size(); i = next_++) {
+      try {
+        rasterise(face, heights_, emoji_[i]);
+      } catch (const std::bad_alloc&) {
+        emoji_[i].pixels.clear();
+      }
+    }
+  }
+
+  std::span<const std::uint8_t> font_;
+  const std::vector<int>& heights_;
+  std::vector<EmojiCells>& emoji_;
   std::atomic<std::size_t> next_{0};
   std::vector<std::thread> threads_;
 };
@@ -334,7 +355,8 @@ void add_invisible_glyphs(ImFont& font) {
 // font once more.
 void enter_added_glyphs(ImFont& font, int first) {
   int highest = font.IndexLookup.Size - 1;
-  for (int i = first; i < font.Glyphs.Size; ++i) highest = std::max(highest, static_cast<int>(font.Glyphs[i].Codepoint));
+  for (int i = first; i < font.Glyphs.Size; ++i)
+    highest = std::max(highest, static_cast<int>(font.Glyphs[i].Codepoint));
   const int old_size = font.IndexLookup.Size;
   font.GrowIndex(highest + 1);
   for (int cp = old_size; cp <= highest; ++cp) font.IndexAdvanceX[cp] = font.FallbackAdvanceX;

@@ -201,15 +201,15 @@ TEST(Glyphs, TypedEmojiAndTextDefaultSymbolsAreInColourInTheFullAtlas) {
   const BuiltAtlas built(gui::GlyphSet::kEverything);
   EXPECT_LE(built.atlas.TexWidth, 4096);
   EXPECT_LE(built.atlas.TexHeight, 4096);
-  const char32_t emoji[] = {U'🙂', U'😀', U'👍', U'❤', U'☀', U'⚠', U'⚙', U'✉', U'☕', U'🦊', U'🫠', U'🏽', U'🇫'};
+  const char32_t emoji[] = {U'🙂', U'😀', U'👍', U'❤', U'☀', U'⚠', U'⚙', U'✉', U'☕', U'♀', U'🦊', U'🫠', U'🏽', U'🇫'};
   for (float size : kSizes) {
     for (bool bold : {false, true}) {
       ImFont* font = bold ? built.fonts.bold(size) : built.fonts.regular(size);
       for (char32_t cp : emoji) {
         const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(cp));
         ASSERT_NE(glyph, nullptr) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
-        EXPECT_TRUE(drawn_in_colour(built.atlas, *glyph))
-            << "U+" << std::hex << static_cast<std::uint32_t>(cp) << " at " << std::dec << size << (bold ? " bold" : "");
+        EXPECT_TRUE(drawn_in_colour(built.atlas, *glyph)) << "U+" << std::hex << static_cast<std::uint32_t>(cp)
+                                                          << " at " << std::dec << size << (bold ? " bold" : "");
       }
     }
   }
