@@ -139,6 +139,7 @@ bool run_guarded_frame(AppHooks& hooks, const GuiContext& gui, PlatformFrame& fr
   }
   if (!ok) ImGui::ErrorCheckEndFrameRecover(log_recovery, nullptr);
   ImGui::Render();
+  if (frame.fonts) frame.fonts->draw_selected_emoji(*ImGui::GetDrawData());
   return ok;
 }
 

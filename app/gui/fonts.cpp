@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <new>
 #include <span>
@@ -55,14 +56,17 @@ bool invisible(char32_t cp) {
   return std::find(std::begin(kInvisible), std::end(kInvisible), static_cast<ImWchar>(cp)) != std::end(kInvisible);
 }
 
+bool kept_as_text(char32_t cp) {
+  for (const auto& range : kKeptAsText)
+    if (cp >= range[0] && cp <= range[1]) return true;
+  return false;
+}
+
 // For a character the colour font has: whether it is drawn from it. The
 // tags (U+E0020..U+E007F) stay out: their index would make every font's
 // lookup table seven times larger.
 bool drawn_in_colour(char32_t cp) {
-  if (cp < 0xA0 || cp >= 0xE0000 || invisible(cp)) return false;
-  for (const auto& range : kKeptAsText)
-    if (cp >= range[0] && cp <= range[1]) return false;
-  return true;
+  return cp >= 0xA0 && cp < 0xE0000 && !invisible(cp) && !kept_as_text(cp);
 }
 
 // The colour font, opened once per thread that reads it (a FreeType face is
@@ -188,6 +192,9 @@ Picture shrink(const Picture& from, int width, int height) {
 // straight (not premultiplied) alpha, as the toolkit blends.
 struct EmojiCells {
   char32_t code_point = 0;
+  // A character kept in its text form, whose colour form is drawn only
+  // where the emoji selector follows it (FontLibrary::draw_selected_emoji).
+  bool text_twin = false;
   std::vector<int> widths;  // per height
   std::vector<std::vector<ImU32>> pixels;
 };
@@ -219,24 +226,28 @@ void rasterise(const ColourFont& font, const std::vector<int>& heights, EmojiCel
 // every one it has. Their cell sizes come from the pictures' sizes, read
 // without decoding them.
 std::vector<EmojiCells> colour_emoji_to_draw(const ColourFont& font, GlyphSet set, const std::vector<int>& heights) {
-  std::vector<char32_t> code_points;
+  std::vector<std::pair<char32_t, bool>> code_points;  // and whether a text twin
   if (FT_Face face = font.face()) {
     if (set == GlyphSet::kEverything) {
       FT_UInt index = 0;
-      for (FT_ULong cp = FT_Get_First_Char(face, &index); index != 0; cp = FT_Get_Next_Char(face, cp, &index))
-        if (drawn_in_colour(static_cast<char32_t>(cp))) code_points.push_back(static_cast<char32_t>(cp));
+      for (FT_ULong cp = FT_Get_First_Char(face, &index); index != 0; cp = FT_Get_Next_Char(face, cp, &index)) {
+        const auto c = static_cast<char32_t>(cp);
+        if (drawn_in_colour(c)) code_points.emplace_back(c, false);
+        else if (kept_as_text(c)) code_points.emplace_back(c, true);
+      }
     } else {
       for (ImWchar cp : kInterfaceCodePoints)
-        if (drawn_in_colour(cp)) code_points.push_back(cp);
+        if (drawn_in_colour(cp)) code_points.emplace_back(cp, false);
     }
   }
   std::vector<EmojiCells> emoji;
   emoji.reserve(code_points.size());
-  for (char32_t cp : code_points) {
+  for (const auto& [cp, twin] : code_points) {
     const auto [width, height] = font.picture_size(cp);
     if (width <= 0 || height <= 0) continue;
     EmojiCells cells;
     cells.code_point = cp;
+    cells.text_twin = twin;
     for (int h : heights)
       cells.widths.push_back(std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * width / height))));
     emoji.push_back(std::move(cells));
@@ -300,7 +311,8 @@ std::vector<ImWchar> ranges_without(const ImWchar* base, const std::vector<Emoji
   const auto drop = [&](ImWchar cp) {
     if (builder.GetBit(cp)) builder.UsedChars[static_cast<int>(cp >> 5)] &= ~(ImU32{1} << (cp & 31));
   };
-  for (const EmojiCells& cells : emoji) drop(static_cast<ImWchar>(cells.code_point));
+  for (const EmojiCells& cells : emoji)
+    if (!cells.text_twin) drop(static_cast<ImWchar>(cells.code_point));
   for (ImWchar cp : kInvisible) drop(cp);
   ImVector<ImWchar> built;
   builder.BuildRanges(&built);
@@ -345,8 +357,15 @@ ImFont* add_font(ImFontAtlas& atlas, std::span<const std::uint8_t> text_font, fl
 // so a widget that clips at its text's height cuts no emoji.
 int emoji_height(float size) { return static_cast<int>(std::round(size)); }
 
-void add_invisible_glyphs(ImFont& font) {
-  for (ImWchar cp : kInvisible) font.AddGlyph(nullptr, cp, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f);
+// The emoji selector draws one empty texel, `selector_uv`, with no advance:
+// nothing shows, but the drawn vertices tell where it follows a symbol.
+void add_invisible_glyphs(ImFont& font, const ImVec4& selector_uv) {
+  for (ImWchar cp : kInvisible) {
+    if (cp == 0xFE0F)
+      font.AddGlyph(nullptr, cp, 0, 0, 1, 1, selector_uv.x, selector_uv.y, selector_uv.z, selector_uv.w, 0.0f);
+    else
+      font.AddGlyph(nullptr, cp, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f);
+  }
 }
 
 // Enters the glyphs from `first` on, added to `font` after the atlas was
@@ -416,6 +435,9 @@ void FontLibrary::build(ImFontAtlas& atlas, GlyphSet set) {
   }
   for (float size : kBoldSizes) bold_.push_back({size, add(assets.font_bold, size, "Noto Sans Bold")});
 
+  // An empty texel: the emoji selector's glyph draws it, a mark in the
+  // drawn vertices for draw_selected_emoji.
+  const int selector_rect = atlas.AddCustomRectRegular(1, 1);
   std::vector<int> rects;  // per emoji, per height
   rects.reserve(emoji.size() * heights.size());
   long long emoji_area = 0;
@@ -455,6 +477,14 @@ void FontLibrary::build(ImFontAtlas& atlas, GlyphSet set) {
       uv[i] = ImVec4(uv0.x, uv0.y, uv1.x, uv1.y);
     }
   }
+  ImVec4 selector_uv;
+  {
+    ImVec2 uv0, uv1;
+    atlas.CalcCustomRectUV(atlas.GetCustomRectByIndex(selector_rect), &uv0, &uv1);
+    selector_uv = ImVec4(uv0.x, uv0.y, uv1.x, uv1.y);
+  }
+  selector_uv_ = ImVec2(selector_uv.x, selector_uv.y);
+  twins_.clear();
   const auto add_emoji_glyphs = [&](const Sized& sized) {
     const auto h = static_cast<std::size_t>(
         std::find(heights.begin(), heights.end(), emoji_height(sized.size)) - heights.begin());
@@ -463,8 +493,20 @@ void FontLibrary::build(ImFontAtlas& atlas, GlyphSet set) {
       const ImVec4& at = uv[e * heights.size() + h];
       if (at.z == 0.0f) continue;
       const auto w = static_cast<float>(emoji[e].widths[h]);
-      sized.font->AddGlyph(nullptr, static_cast<ImWchar>(emoji[e].code_point), side, 0.0f, side + w,
-                           static_cast<float>(heights[h]), at.x, at.y, at.z, at.w, w + 2 * side);
+      const auto cp = static_cast<ImWchar>(emoji[e].code_point);
+      // A symbol kept as text that the text fonts lack is drawn in colour.
+      const ImFontGlyph* text = emoji[e].text_twin ? sized.font->FindGlyphNoFallback(cp) : nullptr;
+      if (text != nullptr) {
+        // Centred on the text form's advance, so the line's layout stays.
+        const float left = std::round((text->AdvanceX - w) / 2);
+        if (text->Visible)
+          twins_.emplace(std::pair{text->U0, text->V0},
+                         TextTwin{text->X0, text->Y0, text->X1, text->AdvanceX,
+                                  ImVec4(left, 0.0f, left + w, static_cast<float>(heights[h])), at});
+        continue;
+      }
+      sized.font->AddGlyph(nullptr, cp, side, 0.0f, side + w, static_cast<float>(heights[h]), at.x, at.y, at.z,
+                           at.w, w + 2 * side);
       // Drawn in their own colours, never tinted by the text colour.
       sized.font->Glyphs.back().Colored = 1;
     }
@@ -474,8 +516,37 @@ void FontLibrary::build(ImFontAtlas& atlas, GlyphSet set) {
       const int first = sized.font->Glyphs.Size;
       sized.font->Glyphs.reserve(first + static_cast<int>(emoji.size() + std::size(kInvisible)));
       add_emoji_glyphs(sized);
-      add_invisible_glyphs(*sized.font);
+      add_invisible_glyphs(*sized.font, selector_uv);
       enter_added_glyphs(*sized.font, first);
+    }
+  }
+}
+
+void FontLibrary::draw_selected_emoji(ImDrawData& data) const {
+  if (twins_.empty()) return;
+  for (int n = 0; n < data.CmdListsCount; ++n) {
+    ImVector<ImDrawVert>& vertices = data.CmdLists[n]->VtxBuffer;
+    // A glyph is four vertices, its top left corner first.
+    for (int i = 4; i + 3 < vertices.Size; ++i) {
+      const ImDrawVert* mark = &vertices[i];
+      if (mark->uv.x != selector_uv_.x || mark->uv.y != selector_uv_.y) continue;
+      ImDrawVert* quad = &vertices[i - 4];
+      const auto twin = twins_.find(std::pair{quad[0].uv.x, quad[0].uv.y});
+      if (twin == twins_.end()) continue;
+      const TextTwin& t = twin->second;
+      const float scale = (quad[2].pos.x - quad[0].pos.x) / (t.text_x1 - t.text_x0);
+      const float pen = quad[0].pos.x - t.text_x0 * scale;
+      // The selector right after the symbol, not after a space or another
+      // character between them.
+      if (!(scale > 0.0f) || std::fabs(pen + t.text_advance * scale - mark->pos.x) > 0.5f) continue;
+      const float top = quad[0].pos.y - t.text_y0 * scale;
+      const ImVec2 corner[4] = {{t.cell.x, t.cell.y}, {t.cell.z, t.cell.y}, {t.cell.z, t.cell.w}, {t.cell.x, t.cell.w}};
+      const ImVec2 uv[4] = {{t.uv.x, t.uv.y}, {t.uv.z, t.uv.y}, {t.uv.z, t.uv.w}, {t.uv.x, t.uv.w}};
+      for (int k = 0; k < 4; ++k) {
+        quad[k].pos = ImVec2(pen + corner[k].x * scale, top + corner[k].y * scale);
+        quad[k].uv = uv[k];
+        quad[k].col |= ~IM_COL32_A_MASK;  // its own colours, with the text's opacity
+      }
     }
   }
 }

@@ -3,7 +3,9 @@
 // size the screens use.
 #pragma once
 
+#include <map>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "imgui.h"
@@ -36,6 +38,12 @@ class FontLibrary {
   // this library (or the one it was moved into) lives.
   void build(ImFontAtlas& atlas, GlyphSet set = GlyphSet::kEverything);
 
+  // The symbols kept in their text form (arrows, ©, ®...) that the emoji
+  // selector U+FE0F follows are redrawn from their colour form: the toolkit
+  // draws each character alone. Called on a frame's drawn vertices, after
+  // the toolkit's Render.
+  void draw_selected_emoji(ImDrawData& data) const;
+
   ImFont* body() const { return regular(kBodyTextSize); }
   ImFont* heading() const { return bold(kHeadingTextSize); }
   // The font of the nearest size built.
@@ -53,6 +61,14 @@ class FontLibrary {
   std::vector<Sized> bold_;
   std::vector<ImWchar> text_ranges_;
   std::vector<ImWchar> symbol_ranges_;
+  // A symbol's text glyph (by its texture corner) and its colour form.
+  struct TextTwin {
+    float text_x0, text_y0, text_x1, text_advance;
+    ImVec4 cell;  // x0, y0, x1, y1 from the pen, at the font's size
+    ImVec4 uv;    // u0, v0, u1, v1
+  };
+  std::map<std::pair<float, float>, TextTwin> twins_;
+  ImVec2 selector_uv_;
 };
 
 // Code points that are drawn with no width and no ink (variation selectors,

@@ -216,17 +216,25 @@ TEST(Glyphs, TypedEmojiAndTextDefaultSymbolsAreInColourInTheFullAtlas) {
 }
 
 // The emoji selector U+FE0F after a symbol draws nothing and takes no room:
-// no "?" and no gap before the next word. Nor does the keycap's mark.
+// no "?" and no gap before the next word. Nor do the keycap's mark and the
+// joiner.
 TEST(Glyphs, TheEmojiSelectorDrawsNothingAndTakesNoRoom) {
-  const BuiltAtlas built(gui::GlyphSet::kEverything);
+  BuiltAtlas built(gui::GlyphSet::kEverything);
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  built.atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
   for (float size : kSizes) {
     for (bool bold : {false, true}) {
       ImFont* font = bold ? built.fonts.bold(size) : built.fonts.regular(size);
       for (ImWchar invisible : {ImWchar{0xFE0F}, ImWchar{0x20E3}, ImWchar{0x200D}}) {
         const ImFontGlyph* glyph = font->FindGlyphNoFallback(invisible);
         ASSERT_NE(glyph, nullptr) << std::hex << invisible;
-        EXPECT_FALSE(glyph->Visible);
         EXPECT_EQ(glyph->AdvanceX, 0.0f);
+        if (glyph->Visible) {  // the selector's mark: one empty texel
+          const int x = static_cast<int>(glyph->U0 * width), y = static_cast<int>(glyph->V0 * height);
+          EXPECT_EQ(glyph->X1 - glyph->X0, 1.0f);
+          EXPECT_EQ(pixels[(static_cast<std::size_t>(y) * width + x) * 4 + 3], 0) << std::hex << invisible;
+        }
       }
       const auto width = [&](const char* text) { return font->CalcTextSizeA(size, 1e9f, 0.0f, text).x; };
       EXPECT_EQ(width("\u26A0\uFE0F Mots"), width("\u26A0 Mots")) << size;
@@ -256,11 +264,62 @@ TEST(Glyphs, TheFirstFrameAtlasDrawsTheInterfaceAsTheFullOne) {
         ASSERT_NE(b, nullptr) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
         EXPECT_EQ(a->AdvanceX, b->AdvanceX) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
         EXPECT_EQ(a->X1 - a->X0, b->X1 - b->X0) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+        EXPECT_EQ(a->Visible, b->Visible) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
         EXPECT_EQ(a->Y0, b->Y0) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
         EXPECT_EQ(a->Colored, b->Colored) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
       }
     }
   }
+}
+
+// A symbol kept in its text form (the arrows ↔ and ⬅) followed by the emoji
+// selector is redrawn from the colour font, untinted; without the selector
+// it stays text, in the text's colour.
+TEST(Glyphs, TheEmojiSelectorTurnsATextSymbolIntoItsColourForm) {
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(400, 200);
+  gui::FontLibrary fonts;
+  fonts.build(*io.Fonts);
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  const ImU32 red = IM_COL32(255, 0, 0, 255);
+  struct Case {
+    const char* text;
+    int coloured;  // glyphs drawn from the colour font
+  };
+  const Case cases[] = {
+      {"\u2194\uFE0F", 1},           // ↔️
+      {"\u2194", 0},                  // ↔
+      {"\u2B05\uFE0F x \u2194", 1},  // ⬅️ x ↔
+      {"\u2194 \uFE0F", 0},          // a space between: the selector selects nothing
+      {"ab\uFE0F", 0},
+  };
+  for (const Case& c : cases) {
+    ImGui::NewFrame();
+    ImGui::GetForegroundDrawList()->AddText(fonts.body(), gui::kBodyTextSize, ImVec2(10, 10), red, c.text);
+    ImGui::Render();
+    fonts.draw_selected_emoji(*ImGui::GetDrawData());
+    const ImVector<ImDrawVert>& vertices = ImGui::GetForegroundDrawList()->VtxBuffer;
+    int coloured = 0;
+    for (int i = 0; i + 3 < vertices.Size; i += 4) {
+      if ((vertices[i].col & ~IM_COL32_A_MASK) != (~IM_COL32_A_MASK & 0xFFFFFFFF)) continue;
+      ImFontGlyph quad{};
+      quad.Colored = 1;
+      quad.Visible = 1;
+      quad.U0 = vertices[i].uv.x;
+      quad.V0 = vertices[i].uv.y;
+      quad.U1 = vertices[i + 2].uv.x;
+      quad.V1 = vertices[i + 2].uv.y;
+      EXPECT_TRUE(drawn_in_colour(*io.Fonts, quad)) << c.text;
+      EXPECT_GE(vertices[i + 2].pos.y - vertices[i].pos.y, gui::kBodyTextSize - 1) << c.text;
+      ++coloured;
+    }
+    EXPECT_EQ(coloured, c.coloured) << c.text;
+  }
+  ImGui::DestroyContext(context);
 }
 
 }  // namespace
