@@ -6,7 +6,7 @@
 
 namespace orbanite::gui {
 
-thread_local ImGuiContext* toolkit_context = nullptr;
+thread_local constinit ImGuiContext* toolkit_context = nullptr;
 
 void toolkit_assertion_failed(const char* expression, const char* file, int line) {
   const char* name = file;
