@@ -420,8 +420,8 @@ BENCHMARK(BM_LaunchToFirstFrameOverBareWindow)->UseManualTime()->Iterations(10)-
 namespace {
 
 // The font atlases: the first frame's, which the first frame waits for, and
-// the one with every glyph, built meanwhile and drawn from once it is ready.
-// The counters give the texture's size.
+// the one with every glyph, built once that frame is shown and drawn from
+// when ready. The counters give the texture's size.
 void font_atlas_build(benchmark::State& state, orbanite::gui::GlyphSet set) {
   int width = 0, height = 0;
   for (auto _ : state) {

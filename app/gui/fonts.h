@@ -22,7 +22,7 @@ inline constexpr float kHeadingTextSize = 20.0f;
 
 // The characters an atlas holds, at every size and weight.
 enum class GlyphSet {
-  // Those of the interface's texts and Latin-1, the interface's emoji in
+  // ASCII and the characters of the interface's texts, its emoji in
   // colour: what the first screens draw, built quickly.
   kFirstFrame,
   // Beside those, the Latin scripts and punctuation a user may type, and
