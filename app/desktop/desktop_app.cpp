@@ -1,8 +1,5 @@
 #include "app/desktop/desktop_app.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "app/desktop/frame_update.h"
 #include "app/gui/embedded_assets.h"
 #include "app/gui/png_image.h"
