@@ -419,15 +419,28 @@ BENCHMARK(BM_LaunchToFirstFrameOverBareWindow)->UseManualTime()->Iterations(10)-
 
 namespace {
 
-// The font atlas, built once at start: part of the time to the first frame.
-void BM_FontAtlasBuild(benchmark::State& state) {
+// The font atlases: the first frame's, which the first frame waits for, and
+// the one with every glyph, built once that frame is shown and drawn from
+// when ready. The counters give the texture's size.
+void font_atlas_build(benchmark::State& state, orbanite::gui::GlyphSet set) {
+  int width = 0, height = 0;
   for (auto _ : state) {
     ImFontAtlas atlas;
     orbanite::gui::FontLibrary fonts;
-    fonts.build(atlas);
+    fonts.build(atlas, set);
+    width = atlas.TexWidth;
+    height = atlas.TexHeight;
     benchmark::DoNotOptimize(atlas.TexWidth);
   }
+  state.counters["tex_width"] = width;
+  state.counters["tex_height"] = height;
+  state.counters["tex_MiB"] = static_cast<double>(width) * height * 4 / (1 << 20);
 }
-BENCHMARK(BM_FontAtlasBuild)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_FontAtlasBuild(benchmark::State& state) { font_atlas_build(state, orbanite::gui::GlyphSet::kEverything); }
+void BM_FirstFrameFontAtlasBuild(benchmark::State& state) {
+  font_atlas_build(state, orbanite::gui::GlyphSet::kFirstFrame);
+}
+BENCHMARK(BM_FontAtlasBuild)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FirstFrameFontAtlasBuild)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "app/desktop/desktop_app.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "app/desktop/frame_update.h"
 #include "app/gui/embedded_assets.h"
 #include "app/gui/png_image.h"
@@ -13,9 +10,9 @@
 
 namespace orbanite::app {
 
-std::optional<gui::WindowSettings> window_settings() {
-  auto icon = gui::decode_png(gui::embedded_assets().icon_png);
-  if (!icon) return std::nullopt;
+namespace {
+
+gui::WindowSettings settings_without_icon() {
   gui::WindowSettings settings;
   settings.title = kWindowTitle;
   settings.application_id = kApplicationId;
@@ -23,6 +20,15 @@ std::optional<gui::WindowSettings> window_settings() {
   settings.height = 800;
   settings.min_width = 320;
   settings.min_height = 480;
+  return settings;
+}
+
+}  // namespace
+
+std::optional<gui::WindowSettings> window_settings() {
+  auto icon = gui::decode_png(gui::embedded_assets().icon_png);
+  if (!icon) return std::nullopt;
+  gui::WindowSettings settings = settings_without_icon();
   settings.icon = std::move(*icon);
   return settings;
 }
@@ -53,13 +59,12 @@ std::unique_ptr<DesktopApp> create_app(gui::CreationContext&, std::unique_ptr<Ta
 }
 
 std::optional<std::string> run_desktop_app(TaskRuntime& runtime, const gui::ShellLimits& limits) {
-  auto settings = window_settings();
-  if (!settings) {
-    std::fprintf(stderr, "The window icon does not decode\n");
-    std::abort();
-  }
+  // The shell decodes and sets the icon once the first frame is shown: its
+  // 1024 x 1024 pixels would hold that frame back.
+  gui::WindowSettings settings = settings_without_icon();
+  settings.icon_png = gui::embedded_assets().icon_png;
   return gui::run_native(
-      *settings,
+      settings,
       [&runtime](gui::CreationContext& context) -> std::unique_ptr<gui::AppHooks> {
         return create_app(context, std::make_unique<RuntimeTaskLauncher>(runtime));
       },

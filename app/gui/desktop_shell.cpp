@@ -40,6 +40,11 @@ void log_recovery(void*, const char* fmt, ...) {
   std::fputc('\n', stderr);
 }
 
+struct Disconnect {
+  const GuiContext& gui;
+  ~Disconnect() { gui.disconnect(); }
+};
+
 struct SdlSession {
   SDL_Window* window = nullptr;
   SDL_GLContext gl = nullptr;
@@ -54,6 +59,16 @@ struct SdlSession {
     SDL_Quit();
   }
 };
+
+void set_icon(SDL_Window* window, const RgbaImage& picture) {
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(picture.pixels.data()), picture.width,
+                                         picture.height, 32, picture.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+}
 
 Texture upload_pixels(int width, int height, const std::uint8_t* pixels) {
   // The painter's loader carries the GL entry points the backend uses; the
@@ -104,11 +119,6 @@ class GlTexturePainter final : public TexturePainter {
   }
 };
 
-Texture upload_background() {
-  auto picture = decode_png(embedded_assets().background_png);
-  return picture ? upload_texture(*picture) : Texture{};
-}
-
 }  // namespace
 
 void PlatformFrame::request_repaint_after(std::chrono::steady_clock::duration delay) const {
@@ -129,6 +139,7 @@ bool run_guarded_frame(AppHooks& hooks, const GuiContext& gui, PlatformFrame& fr
   }
   if (!ok) ImGui::ErrorCheckEndFrameRecover(log_recovery, nullptr);
   ImGui::Render();
+  if (frame.fonts) frame.fonts->draw_selected_emoji(*ImGui::GetDrawData());
   return ok;
 }
 
@@ -143,17 +154,37 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland", SDL_HINT_DEFAULT);
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
-  // The font atlas takes about as long as the window and its OpenGL context:
-  // both are made at once. The atlas outlives the session, whose painter
-  // clears the atlas's texture at shutdown.
+  // The first frame draws from a small atlas, built while the window and its
+  // OpenGL context are made; the atlas with every glyph is built once that
+  // frame is shown and replaces it between two frames when ready. The
+  // atlases outlive the session, whose painter clears the atlas's texture at
+  // shutdown; the builds end before them. The background picture is decoded
+  // beside the window's making too.
   auto atlas = std::make_unique<ImFontAtlas>();
-  FontLibrary fonts;
-  std::future<void> atlas_built = std::async(std::launch::async, [&] { fonts.build(*atlas); });
+  auto full_atlas = std::make_unique<ImFontAtlas>();
+  FontLibrary fonts;  // what the frames draw with
+  FontLibrary full_fonts;
+  std::future<void> atlas_built =
+      std::async(std::launch::async, [&] { fonts.build(*atlas, GlyphSet::kFirstFrame); });
+  std::future<void> full_atlas_built;
+  std::future<std::optional<RgbaImage>> icon_decoded;
+  std::future<std::optional<RgbaImage>> background_decoded =
+      std::async(std::launch::async, [] { return decode_png(embedded_assets().background_png); });
 
   SdlSession session;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return std::string("Impossible d'ouvrir la fenêtre : ") + SDL_GetError();
   }
+  // Tasks wake the loop with an event of our own; SDL_PushEvent may be called
+  // from any thread.
+  const Uint32 wake_event = SDL_RegisterEvents(1);
+  GuiContext gui([wake_event] {
+    SDL_Event event{};
+    event.type = wake_event;
+    SDL_PushEvent(&event);
+  });
+  // Nothing posts to the event loop once the session is gone.
+  const Disconnect disconnect{gui};
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -166,15 +197,7 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!session.window) return std::string("Impossible d'ouvrir la fenêtre : ") + SDL_GetError();
   SDL_SetWindowMinimumSize(session.window, settings.min_width, settings.min_height);
-  if (!settings.icon.pixels.empty()) {
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(settings.icon.pixels.data()), settings.icon.width, settings.icon.height, 32,
-        settings.icon.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (icon) {
-      SDL_SetWindowIcon(session.window, icon);
-      SDL_FreeSurface(icon);
-    }
-  }
+  if (!settings.icon.pixels.empty()) set_icon(session.window, settings.icon);
   session.gl = SDL_GL_CreateContext(session.window);
   if (!session.gl) return std::string("Contexte OpenGL indisponible : ") + SDL_GetError();
   SDL_GL_MakeCurrent(session.window, session.gl);
@@ -189,15 +212,6 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
   session.toolkit_sdl = ImGui_ImplSDL2_InitForOpenGL(session.window, session.gl);
   session.toolkit_gl = ImGui_ImplOpenGL3_Init("#version 150");
   if (!session.toolkit_sdl || !session.toolkit_gl) return std::string("Contexte OpenGL indisponible");
-
-  // Tasks wake the loop with an event of our own; SDL_PushEvent may be called
-  // from any thread.
-  const Uint32 wake_event = SDL_RegisterEvents(1);
-  GuiContext gui([wake_event] {
-    SDL_Event event{};
-    event.type = wake_event;
-    SDL_PushEvent(&event);
-  });
 
   CreationContext creation{gui, &fonts};
   std::unique_ptr<AppHooks> hooks = create(creation);
@@ -245,8 +259,28 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
     if (settle > 0) --settle;
     scheduler.frame_started();
 
-    if (background.id == nullptr && frames == 0) background = upload_background();
-    ImGui_ImplOpenGL3_NewFrame();
+    if (background_decoded.valid()) {
+      if (const auto picture = background_decoded.get()) background = upload_texture(*picture);
+    }
+    ImGui_ImplOpenGL3_NewFrame();  // makes the painter's objects on the first frame
+    if (full_atlas_built.valid() && full_atlas_built.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      bool built = true;
+      try {
+        full_atlas_built.get();
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "Font atlas not built: %s\n", error.what());
+        built = false;
+      }
+      if (built) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        io.Fonts = full_atlas.get();
+        fonts = std::move(full_fonts);
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+        // The painter holds the pixels now.
+        io.Fonts->ClearTexData();
+        atlas.reset();
+      }
+    }
     ImGui_ImplSDL2_NewFrame();
     PlatformFrame frame{&scheduler, frame_time, &fonts, background, textures.get()};
     run_guarded_frame(*hooks, gui, frame);
@@ -269,6 +303,25 @@ std::optional<std::string> run_native(const WindowSettings& settings, const AppC
     ++frames;
     if (frames == 1 && limits.first_frame_presented) limits.first_frame_presented();
     if (limits.max_frames > 0 && frames >= limits.max_frames) break;
+    // Once the first frame is on screen, so as not to hold it back: the full
+    // atlas and the icon (a 1024 x 1024 picture sent to the display).
+    if (frames == 1) {
+      full_atlas_built = std::async(std::launch::async, [&full_fonts, &full_atlas, gui] {
+        full_fonts.build(*full_atlas, GlyphSet::kEverything);
+        gui.request_repaint();
+      });
+      if (settings.icon.pixels.empty() && !settings.icon_png.empty()) {
+        icon_decoded = std::async(std::launch::async, [png = settings.icon_png, gui] {
+          auto icon = decode_png(png);
+          gui.request_repaint();
+          return icon;
+        });
+      }
+    }
+    if (icon_decoded.valid() && icon_decoded.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      if (const auto icon = icon_decoded.get()) set_icon(session.window, *icon);
+      else std::fprintf(stderr, "The window icon does not decode\n");
+    }
   }
   gui.disconnect();
   hooks->exit_hook(session.gl);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "app/gui/app_hooks.h"
@@ -21,6 +22,9 @@ struct WindowSettings {
   int min_width = 0;
   int min_height = 0;
   RgbaImage icon;
+  // Without `icon`: the icon as PNG, decoded on a thread of its own once the
+  // first frame is shown, and set then.
+  std::span<const std::uint8_t> icon_png;
 };
 
 using AppCreator = std::function<std::unique_ptr<AppHooks>(CreationContext& context)>;

@@ -16,8 +16,11 @@ void lottery_panel(WalletApp& app, const Style& style, const GuiContext& gui) {
   const double jackpot_orba = amount_to_coins(jackpot, CoinUnit::kFlames);
   text(texts::kJackpotLabel, kGrey, style.font(14));
   text(format_amount_fixed(jackpot, CoinUnit::kFlames, 9) + std::string(texts::kOrbaSuffix), kGold, style.font(32, true));
-  text(std::string(texts::kEstimatePrefix) + format_decimal_fixed(app.coin_price_usd * jackpot_orba, 2) +
-           std::string(texts::kUsdSuffix),
+  // No coin price read yet: the jackpot's worth is unknown, not 0.
+  text(app.coin_price_usd > 0 || app.jackpot == 0
+           ? std::string(texts::kEstimatePrefix) + format_decimal_fixed(app.coin_price_usd * jackpot_orba, 2) +
+                 std::string(texts::kUsdSuffix)
+           : std::string(texts::kEstimateUnknown),
        kGrey);
   space(15);
   text(std::string(texts::kCountdownBefore) + std::to_string(blocks_to_next_draw(app.chain_height)) +

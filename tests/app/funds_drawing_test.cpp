@@ -123,6 +123,26 @@ TEST(FundsDrawing, NoScreenDrawsTheSeedHandBack) {
   }
 }
 
+// No price read this session: the cards and the total say so, and no dollar
+// figure is drawn for what the wallet holds.
+TEST(FundsDrawing, TheDashboardShowsUnknownPricesAsUnknown) {
+  orbanite::testing::TempDataDir data_dir;
+  HeadlessGui gui;
+  RecordingLauncher launcher;
+  WalletApp app = funded_state(launcher, Screen::Dashboard, true, true);
+  app.coin_price_usd = 0;
+  app.btc_price_usd = 0;
+  const std::string painted = frame_text(gui, app, 400, 1400);
+  for (std::string_view expected : {"$ inconnu", "Prix : inconnu", "≈ $ inconnu"})
+    EXPECT_TRUE(shows(painted, expected)) << expected << "\n" << painted;
+  for (std::string_view absent : {"Prix : $", "$ 0.00 USD"}) EXPECT_FALSE(shows(painted, absent)) << absent;
+  // The lottery's jackpot, and its ticket priced at nothing.
+  app.screen = Screen::Lottery;
+  const std::string lottery = frame_text(gui, app, 400, 1400);
+  EXPECT_TRUE(shows(lottery, "≈ $ inconnu")) << lottery;
+  EXPECT_FALSE(shows(lottery, "$ 0.00 USD")) << lottery;
+}
+
 TEST(FundsDrawing, TheDashboardShowsItsFigures) {
   orbanite::testing::TempDataDir data_dir;
   HeadlessGui gui;

@@ -162,3 +162,165 @@ TEST(Glyphs, EmojiAreDrawnInColourFromTheColourFont) {
 
 }  // namespace
 }  // namespace orbanite::app
+
+namespace orbanite::app {
+namespace {
+
+// A glyph of the colour font: marked to be drawn untinted, with opaque
+// texels whose channels differ.
+bool drawn_in_colour(const ImFontAtlas& atlas, const ImFontGlyph& glyph) {
+  if (!glyph.Colored || !glyph.Visible) return false;
+  const auto* pixels = reinterpret_cast<const unsigned char*>(atlas.TexPixelsRGBA32);
+  if (pixels == nullptr) return false;
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 8; ++j) {
+      const float u = glyph.U0 + (glyph.U1 - glyph.U0) * (i + 0.5f) / 8;
+      const float v = glyph.V0 + (glyph.V1 - glyph.V0) * (j + 0.5f) / 8;
+      const int x = std::min(atlas.TexWidth - 1, static_cast<int>(u * atlas.TexWidth));
+      const int y = std::min(atlas.TexHeight - 1, static_cast<int>(v * atlas.TexHeight));
+      const unsigned char* p = pixels + (static_cast<std::size_t>(y) * atlas.TexWidth + x) * 4;
+      if (p[3] > 200 && (std::abs(p[0] - p[1]) > 30 || std::abs(p[1] - p[2]) > 30)) return true;
+    }
+  }
+  return false;
+}
+
+struct BuiltAtlas {
+  ImFontAtlas atlas;
+  gui::FontLibrary fonts;
+  explicit BuiltAtlas(gui::GlyphSet set) { fonts.build(atlas, set); }
+};
+
+constexpr float kSizes[] = {10.0f, 12.0f, 14.0f, gui::kBodyTextSize, 16.0f, 18.0f, 20.0f, 24.0f, 32.0f};
+
+// Emoji a user types in a message or memo, and the interface's symbols that
+// are text by default (☀ the dark theme's toggle, ⚠ of "⚠️ Mots inconnus"):
+// all in colour in the atlas the program draws with once it is built, at
+// every size and weight.
+TEST(Glyphs, TypedEmojiAndTextDefaultSymbolsAreInColourInTheFullAtlas) {
+  const BuiltAtlas built(gui::GlyphSet::kEverything);
+  EXPECT_LE(built.atlas.TexWidth, 4096);
+  EXPECT_LE(built.atlas.TexHeight, 4096);
+  const char32_t emoji[] = {U'🙂', U'😀', U'👍', U'❤', U'☀', U'⚠', U'⚙', U'✉', U'☕', U'♀', U'🦊', U'🫠', U'🏽', U'🇫'};
+  for (float size : kSizes) {
+    for (bool bold : {false, true}) {
+      ImFont* font = bold ? built.fonts.bold(size) : built.fonts.regular(size);
+      for (char32_t cp : emoji) {
+        const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(cp));
+        ASSERT_NE(glyph, nullptr) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+        EXPECT_TRUE(drawn_in_colour(built.atlas, *glyph)) << "U+" << std::hex << static_cast<std::uint32_t>(cp)
+                                                          << " at " << std::dec << size << (bold ? " bold" : "");
+      }
+    }
+  }
+}
+
+// The emoji selector U+FE0F after a symbol draws nothing and takes no room:
+// no "?" and no gap before the next word. Nor do the keycap's mark and the
+// joiner.
+TEST(Glyphs, TheEmojiSelectorDrawsNothingAndTakesNoRoom) {
+  BuiltAtlas built(gui::GlyphSet::kEverything);
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  built.atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+  for (float size : kSizes) {
+    for (bool bold : {false, true}) {
+      ImFont* font = bold ? built.fonts.bold(size) : built.fonts.regular(size);
+      for (ImWchar invisible : {ImWchar{0xFE0F}, ImWchar{0x20E3}, ImWchar{0x200D}}) {
+        const ImFontGlyph* glyph = font->FindGlyphNoFallback(invisible);
+        ASSERT_NE(glyph, nullptr) << std::hex << invisible;
+        EXPECT_EQ(glyph->AdvanceX, 0.0f);
+        if (glyph->Visible) {  // the selector's mark: one empty texel
+          const int x = static_cast<int>(glyph->U0 * width), y = static_cast<int>(glyph->V0 * height);
+          EXPECT_EQ(glyph->X1 - glyph->X0, 1.0f);
+          EXPECT_EQ(pixels[(static_cast<std::size_t>(y) * width + x) * 4 + 3], 0) << std::hex << invisible;
+        }
+      }
+      const auto width = [&](const char* text) { return font->CalcTextSizeA(size, 1e9f, 0.0f, text).x; };
+      EXPECT_EQ(width("\u26A0\uFE0F Mots"), width("\u26A0 Mots")) << size;
+      EXPECT_EQ(width("\U0001F642\uFE0F"), width("\U0001F642")) << size;
+    }
+  }
+}
+
+// The first frame's atlas holds every character of the interface's texts,
+// drawn as in the full atlas: the same advances and cells, so that nothing
+// moves when the full atlas replaces it.
+TEST(Glyphs, TheFirstFrameAtlasDrawsTheInterfaceAsTheFullOne) {
+  const BuiltAtlas first(gui::GlyphSet::kFirstFrame);
+  const BuiltAtlas full(gui::GlyphSet::kEverything);
+  std::set<char32_t> characters;
+  for (const auto& [cp, file] : interface_characters()) characters.insert(cp);
+  for (char32_t cp = 0x20; cp < 0x7F; ++cp) characters.insert(cp);
+  for (float size : kSizes) {
+    for (bool bold : {false, true}) {
+      ImFont* small = bold ? first.fonts.bold(size) : first.fonts.regular(size);
+      ImFont* large = bold ? full.fonts.bold(size) : full.fonts.regular(size);
+      ASSERT_EQ(small->FontSize, large->FontSize);
+      for (char32_t cp : characters) {
+        const ImFontGlyph* a = small->FindGlyphNoFallback(static_cast<ImWchar>(cp));
+        const ImFontGlyph* b = large->FindGlyphNoFallback(static_cast<ImWchar>(cp));
+        ASSERT_NE(a, nullptr) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+        ASSERT_NE(b, nullptr) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+        EXPECT_EQ(a->AdvanceX, b->AdvanceX) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+        EXPECT_EQ(a->X1 - a->X0, b->X1 - b->X0) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+        EXPECT_EQ(a->Visible, b->Visible) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+        EXPECT_EQ(a->Y0, b->Y0) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+        EXPECT_EQ(a->Colored, b->Colored) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+      }
+    }
+  }
+}
+
+// A symbol kept in its text form (the arrows ↔ and ⬅) followed by the emoji
+// selector is redrawn from the colour font, untinted; without the selector
+// it stays text, in the text's colour.
+TEST(Glyphs, TheEmojiSelectorTurnsATextSymbolIntoItsColourForm) {
+  ImGuiContext* context = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(400, 200);
+  gui::FontLibrary fonts;
+  fonts.build(*io.Fonts);
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  const ImU32 red = IM_COL32(255, 0, 0, 255);
+  struct Case {
+    const char* text;
+    int coloured;  // glyphs drawn from the colour font
+  };
+  const Case cases[] = {
+      {"\u2194\uFE0F", 1},           // ↔️
+      {"\u2194", 0},                  // ↔
+      {"\u2B05\uFE0F x \u2194", 1},  // ⬅️ x ↔
+      {"\u2194 \uFE0F", 0},          // a space between: the selector selects nothing
+      {"ab\uFE0F", 0},
+  };
+  for (const Case& c : cases) {
+    ImGui::NewFrame();
+    ImGui::GetForegroundDrawList()->AddText(fonts.body(), gui::kBodyTextSize, ImVec2(10, 10), red, c.text);
+    ImGui::Render();
+    fonts.draw_selected_emoji(*ImGui::GetDrawData());
+    const ImVector<ImDrawVert>& vertices = ImGui::GetForegroundDrawList()->VtxBuffer;
+    int coloured = 0;
+    for (int i = 0; i + 3 < vertices.Size; i += 4) {
+      if ((vertices[i].col & ~IM_COL32_A_MASK) != (~IM_COL32_A_MASK & 0xFFFFFFFF)) continue;
+      ImFontGlyph quad{};
+      quad.Colored = 1;
+      quad.Visible = 1;
+      quad.U0 = vertices[i].uv.x;
+      quad.V0 = vertices[i].uv.y;
+      quad.U1 = vertices[i + 2].uv.x;
+      quad.V1 = vertices[i + 2].uv.y;
+      EXPECT_TRUE(drawn_in_colour(*io.Fonts, quad)) << c.text;
+      EXPECT_GE(vertices[i + 2].pos.y - vertices[i].pos.y, gui::kBodyTextSize - 1) << c.text;
+      ++coloured;
+    }
+    EXPECT_EQ(coloured, c.coloured) << c.text;
+  }
+  ImGui::DestroyContext(context);
+}
+
+}  // namespace
+}  // namespace orbanite::app

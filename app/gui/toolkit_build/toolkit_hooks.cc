@@ -6,6 +6,8 @@
 
 namespace orbanite::gui {
 
+thread_local constinit ImGuiContext* toolkit_context = nullptr;
+
 void toolkit_assertion_failed(const char* expression, const char* file, int line) {
   const char* name = file;
   for (const char* p = file; *p; ++p) {
