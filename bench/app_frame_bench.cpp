@@ -3,7 +3,6 @@
 // Xvfb with Mesa's software painter); and launch to first frame from process
 // start, against a bare SDL2 + OpenGL window started the same way.
 #include <benchmark/benchmark.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include "app/qr/qr_code.h"
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "tests/support/child_process.h"
 #include "wallet/runtime/task_runtime.h"
 
 namespace {
@@ -291,43 +291,18 @@ BENCHMARK(BM_FrameDex)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameDexScrolled)->Unit(benchmark::kMicrosecond);
 
 // An X server of the benchmark's own, on a display it picks itself.
-class Xvfb {
- public:
-  Xvfb() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fds[1], 1);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", "1", "-screen", "0", "1024x1024x24", "-nolisten", "tcp", nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') display_ += c;
-    ::close(fds[0]);
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ok() const { return !display_.empty(); }
-  std::string display() const { return ":" + display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
+orbanite::testing::PrivateDisplay start_display() {
+  return orbanite::testing::start_private_display(orbanite::testing::find_program("Xvfb").value_or("Xvfb"),
+                                                  "1024x1024x24");
+}
 
 void BM_StartToFirstFrame(benchmark::State& state) {
-  Xvfb server;
-  if (!server.ok()) {
+  const orbanite::testing::PrivateDisplay server = start_display();
+  if (server.name.empty()) {
     state.SkipWithError("Xvfb is not available");
     return;
   }
-  setenv("DISPLAY", server.display().c_str(), 1);
+  setenv("DISPLAY", server.name.c_str(), 1);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   const fs::path data_home = scratch_data_home();
   orbanite::TaskRuntime runtime;
@@ -380,12 +355,12 @@ std::optional<std::chrono::steady_clock::duration> launch_to_first_frame(const c
 // the same machine load. The counter is the desktop program's time over the
 // bare window's.
 void BM_LaunchToFirstFrameOverBareWindow(benchmark::State& state) {
-  Xvfb server;
-  if (!server.ok()) {
+  const orbanite::testing::PrivateDisplay server = start_display();
+  if (server.name.empty()) {
     state.SkipWithError("Xvfb is not available");
     return;
   }
-  setenv("DISPLAY", server.display().c_str(), 1);
+  setenv("DISPLAY", server.name.c_str(), 1);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   const fs::path data_home = scratch_data_home();
   std::chrono::steady_clock::duration app{};

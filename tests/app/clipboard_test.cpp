@@ -20,6 +20,7 @@
 #include "headless_gui.h"
 #include "imgui.h"
 #include "imgui_impl_sdl.h"
+#include "tests/support/child_process.h"
 
 // SDL's video start opens the session's D-Bus, whose library keeps a buffer
 // for the life of the process: not ours, and not a leak to report.
@@ -43,37 +44,6 @@ TEST(Clipboard, PasteReplacesTheWholeField) {
 }
 
 TEST(Clipboard, NothingToReadWithoutAWindowSystem) { EXPECT_FALSE(read_clipboard_text().has_value()); }
-
-// An X server on a display it picks itself; ended with the object.
-class XServer {
- public:
-  XServer() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(fds[1], 1);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", nullptr);
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') display_ += c;
-    ::close(fds[0]);
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ok() const { return !display_.empty(); }
-  std::string display() const { return ":" + display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 // Pumps SDL's events (an owner of the X selection answers requests there)
 // until `fd` is readable or closed, at most 10 s.
@@ -139,11 +109,12 @@ class ClipboardOwner {
 class SystemClipboard : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!server_.ok()) GTEST_SKIP() << "Xvfb is not available";
-    setenv("DISPLAY", server_.display().c_str(), 1);
+    if (server_.name.empty()) GTEST_SKIP() << "Xvfb is not available";
+    setenv("DISPLAY", server_.name.c_str(), 1);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
-  XServer server_;
+  orbanite::testing::PrivateDisplay server_ =
+      orbanite::testing::start_private_display(orbanite::testing::find_program("Xvfb").value_or("Xvfb"), "640x480x24");
 };
 
 TEST_F(SystemClipboard, PastesWhatAnotherProgramCopied) {

@@ -81,13 +81,13 @@ int ChildProcess::wait_exit() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-PrivateDisplay start_private_display(const std::filesystem::path& xvfb) {
+PrivateDisplay start_private_display(const std::filesystem::path& xvfb, const std::string& screen) {
   PrivateDisplay display;
   // Xvfb picks a free display itself and writes its number to the pipe.
   int fds[2];
   if (::pipe(fds) != 0) return display;
   display.server = std::make_unique<ChildProcess>(
-      std::vector<std::string>{xvfb.string(), "-displayfd", "1", "-screen", "0", "1024x1024x24", "-nolisten", "tcp"},
+      std::vector<std::string>{xvfb.string(), "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"},
       std::vector<std::string>{}, fds[1]);
   ::close(fds[1]);
   std::string number;

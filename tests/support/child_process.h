@@ -1,5 +1,6 @@
-// Programs a test starts: a child process ended with the test, a program
-// looked up on PATH, a shell line's output, and a private X server.
+// Programs a test or a benchmark starts: a child process ended with it, a
+// program looked up on PATH, a shell line's output, and a private X server.
+// Built without the test framework, so that the benchmarks link it too.
 #pragma once
 
 #include <sys/types.h>
@@ -40,11 +41,12 @@ class ChildProcess {
   pid_t pid_ = -1;
 };
 
-// An Xvfb of the test's own, on a display it picked free itself.
+// An Xvfb of the caller's own, on a display it picked free itself, with one
+// screen of `screen` ("WIDTHxHEIGHTxDEPTH"). Ended with the object.
 struct PrivateDisplay {
   std::unique_ptr<ChildProcess> server;
   std::string name;  // ":N", empty when the server did not start
 };
-PrivateDisplay start_private_display(const std::filesystem::path& xvfb);
+PrivateDisplay start_private_display(const std::filesystem::path& xvfb, const std::string& screen = "1024x1024x24");
 
 }  // namespace orbanite::testing
