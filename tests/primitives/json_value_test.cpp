@@ -271,7 +271,7 @@ TEST(JsonValue, CopiesAreDeepAndCompareByContent) {
   EXPECT_NE(copy, *parsed);
   EXPECT_EQ(to_text(*parsed), R"({"a":[1,-2,3.5,"long text over eight bytes",{"b":null}],"c":"short"})");
   Value moved = std::move(copy);
-  EXPECT_TRUE(copy.is_null());  // NOLINT: the moved-from value is null by contract
+  EXPECT_EQ(copy.kind(), Kind::Null);  // NOLINT: the moved-from value is null by contract
   EXPECT_EQ(moved.find("a")->size(), 6u);
   // Integer kinds and doubles are different values; so are 0.0 and -0.0.
   EXPECT_NE(Value(1), Value(1.0));
