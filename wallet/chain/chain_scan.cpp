@@ -35,6 +35,16 @@ void absorb_entry(const json::Value& entry, std::uint64_t height, bool is_l2, st
   }
 }
 
+// What this process found of the payloads its scans met: a cache file's
+// payloads reach the balance, the history and the inbox on every refresh,
+// each checked once. The outcome depends only on the commitment and the
+// payload, so every wallet shares it; never destroyed, as scans may run
+// while the process ends.
+PayloadChecks& payload_checks() {
+  static PayloadChecks* const checks = new PayloadChecks;
+  return *checks;
+}
+
 bool full_mode(const WalletCache& cache) {
   return cache.last_scanned_height != 0 &&
          (cache.known_spent_key_images.empty() || cache.known_used_wots_pubkeys.empty());
@@ -96,7 +106,7 @@ void scan_wallet_outputs(const ChainView& view, ByteView secret_key, WalletCache
         // An amount its commitment does not back makes the output no one's:
         // never stored, so checked once.
         for (std::size_t i = first; i < first + count; ++i)
-          if (opened[i] && !commitment_backs_payload(*trial_entries[i], *trials[i], *opened[i])) opened[i].reset();
+          if (opened[i] && !payload_checks().backs(*trial_entries[i], *trials[i], *opened[i])) opened[i].reset();
       },
       threads);
 
@@ -116,8 +126,12 @@ void scan_wallet_outputs(const ChainView& view, ByteView secret_key, WalletCache
       const std::string* payload = nullptr;
       if (has_address_prefix(output.stealth_address)) {
         if (covered) {
+          // A payload stored before the scan checked what it opens is checked
+          // here. One that fails is left in the map (another output may share
+          // its capsule) but reaches no visitor.
           const auto found = cache.my_decrypted_payloads.find(output.kyber_capsule);
-          if (found != cache.my_decrypted_payloads.end()) payload = &found->second;
+          if (found != cache.my_decrypted_payloads.end() && payload_checks().backs(entry, output, found->second))
+            payload = &found->second;
         } else {
           std::optional<std::string>& result = opened[next_trial++];
           if (result) {
