@@ -19,7 +19,8 @@
 //   LoopbackNodeRequest one node request on the fake: the floor under every refresh
 //   RefreshParts        the sync's fast path and the covered scan (cache load included)
 //   CommitmentCheck     the check that an owned output's commitment backs its memo, once per
-//                       output, beside the trial open that found it the wallet's
+//                       output, beside the trial open that found it the wallet's; the scan's
+//                       memoised check, first and later calls
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -526,6 +527,25 @@ void BM_CommitmentCheck(benchmark::State& state) {
   state.counters["check_us"] = check_s / static_cast<double>(checks) * 1e6;
   state.counters["open_us"] = open_s / static_cast<double>(checks) * 1e6;
   state.counters["check_over_open"] = check_s / open_s;
+  // The scan's memoised check: its first call per output (what a process's
+  // first refresh pays for each payload a cache file holds) and each later
+  // one (what every refresh pays).
+  PayloadChecks memo;
+  double cold_s = 0, warm_s = 0;
+  for (std::size_t i = 0; i < payloads.size(); ++i) {
+    const OutputView& o = entry.outputs()[i];
+    const auto t0 = Clock::now();
+    if (!memo.backs(entry, o, payloads[i])) state.SkipWithError("an honest output failed");
+    const auto t1 = Clock::now();
+    if (!memo.backs(entry, o, payloads[i])) state.SkipWithError("an honest output failed");
+    const auto t2 = Clock::now();
+    cold_s += std::chrono::duration<double>(t1 - t0).count();
+    warm_s += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["memo_first_us"] = cold_s / static_cast<double>(payloads.size()) * 1e6;
+  state.counters["memo_later_us"] = warm_s / static_cast<double>(payloads.size()) * 1e6;
+  state.counters["memo_later_over_check"] = warm_s / static_cast<double>(payloads.size()) /
+                                            (check_s / static_cast<double>(checks));
 }
 BENCHMARK(BM_CommitmentCheck)->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/operations/spend_fixture.h"
 #include "tests/support/output_sealer.h"
 #include "wallet/files/wallet_cache_file.h"
+#include "wallet/tasks/scan_tasks.h"
 
 namespace orbanite::ops {
 namespace {
@@ -64,6 +65,27 @@ TEST_F(HostileOutputsTest, AFalseAmountAnOlderCacheKeptIsNeverSelected) {
   const SpendResult result = send(2 * kOrba);
   ASSERT_TRUE(result.ok()) << *result.failure;
   EXPECT_EQ(spent_images(), std::multiset<std::string>{key_image(honest)});
+}
+
+// The balance and the history read such a payload from the cache too: they
+// count only what the commitment backs.
+TEST_F(HostileOutputsTest, AFalseAmountAnOlderCacheKeptIsNotInTheBalanceNorTheHistory) {
+  const TransactionOutput hostile = orbanite::testing::value_output_over(public_key, "pq_orba_", 1000 * kOrba, kOrba);
+  const TransactionOutput honest = mine(5 * kOrba);
+  serve({{hostile}, {honest}});
+  WalletCache cache;
+  cache.last_scanned_height = served.back().height;
+  cache.my_decrypted_payloads.emplace(hostile.kyber_capsule, *opened(hostile, keys));
+  cache.my_decrypted_payloads.emplace(honest.kyber_capsule, *opened(honest, keys));
+  ASSERT_TRUE(save_wallet_cache(wallet_name, cache));
+  auto chain = chain_state(wallet_name);
+  ASSERT_TRUE(chain) << chain.error();
+  for (int refresh = 0; refresh < 2; ++refresh) {  // the second from the checks kept
+    EXPECT_EQ(balances_from_chain(wallet_name, chain->view, chain->height, keys).l1_flames, 5 * kOrba);
+    const auto history = history_from_blocks(wallet_name, chain->view, chain->height, keys);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_DOUBLE_EQ(history[0].total_amount, 5.0);
+  }
 }
 
 // One coin claiming 2^64 - 1 flames, its commitment backing it: a 1-ORBA

@@ -12,6 +12,7 @@
 #include "tests/support/fake_remote.h"
 #include "tests/support/output_sealer.h"
 #include "tests/support/temp_data_dir.h"
+#include "wallet/chain/output_memo.h"
 #include "wallet/chain/output_open.h"
 #include "wallet/files/wallet_cache_file.h"
 
@@ -382,6 +383,24 @@ TEST_F(ScanCacheSaveTest, TheLoadStampSparesTheReadOnlyWhileNothingElseSaved) {
   again.last_scanned_height = 9;
   ASSERT_TRUE(save_wallet_cache_merged("Principal", again, &fresh));
   EXPECT_EQ(load_wallet_cache("Principal"), again);
+}
+
+// The scan's memo keeps each outcome under the commitment as well as the
+// payload: an output that copies a real output's capsule and vault (so the
+// cache gives it the same payload) over another commitment is refused even
+// after the real one passed, and the outcome stays the same when asked again.
+TEST(PayloadChecks, AnOutcomeIsKeptForItsCommitmentAndPayloadOnly) {
+  const TransactionOutput real = testing::value_output(wallet().public_key, "pq_orba_", 7'000);
+  TransactionOutput copy = testing::value_output(wallet().public_key, "pq_orba_", 1'000);
+  copy.kyber_capsule = real.kyber_capsule;
+  copy.aes_vault = real.aes_vault;
+  const BlockEntry entry = entry_of(5, false, 0, testing::transfer({real, copy}));
+  const std::string payload = *open_sealed_output(real.kyber_capsule, real.aes_vault, wallet().secret_key);
+  PayloadChecks checks;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(checks.backs(entry, entry.outputs()[0], payload)) << round;
+    EXPECT_FALSE(checks.backs(entry, entry.outputs()[1], payload)) << round;
+  }
 }
 
 }  // namespace

@@ -35,6 +35,16 @@ void absorb_entry(const json::Value& entry, std::uint64_t height, bool is_l2, st
   }
 }
 
+// What this process found of the payloads its scans met: a cache file's
+// payloads reach the balance, the history and the inbox on every refresh,
+// each checked once. The outcome depends only on the commitment and the
+// payload, so every wallet shares it; never destroyed, as scans may run
+// while the process ends.
+PayloadChecks& payload_checks() {
+  static PayloadChecks* const checks = new PayloadChecks;
+  return *checks;
+}
+
 bool full_mode(const WalletCache& cache) {
   return cache.last_scanned_height != 0 &&
          (cache.known_spent_key_images.empty() || cache.known_used_wots_pubkeys.empty());
@@ -73,22 +83,46 @@ std::uint32_t next_unused_wots_index(const WalletCache& cache, std::string_view 
 void scan_wallet_outputs(const ChainView& view, ByteView secret_key, WalletCache& cache, bool& changed,
                          const ScanVisitor& visit, unsigned threads) {
   // The trial opens first, over the cores: every addressed output of the
-  // entries the cache does not cover.
+  // entries the cache does not cover. Beside them, the check of each payload
+  // the cache holds for an output of a covered entry: one stored before the
+  // scan checked what it opens may claim what its commitment does not back.
   std::vector<const OutputView*> trials;
   std::vector<const BlockEntry*> trial_entries;
+  struct CoveredPayload {
+    const BlockEntry* entry;
+    const OutputView* output;
+    const std::string* payload;
+  };
+  std::vector<CoveredPayload> covered_payloads;
   view.for_each([&](const BlockEntry& entry) {
-    if (!entry.transaction_reads() || is_covered(cache, entry.is_l2(), entry.position())) return;
+    if (!entry.transaction_reads()) return;
+    const bool covered = is_covered(cache, entry.is_l2(), entry.position());
     for (const OutputView& output : entry.outputs()) {
       if (!has_address_prefix(output.stealth_address)) continue;
+      if (covered) {
+        const auto found = cache.my_decrypted_payloads.find(output.kyber_capsule);
+        if (found != cache.my_decrypted_payloads.end()) covered_payloads.push_back({&entry, &output, &found->second});
+        continue;
+      }
       trials.push_back(&output);
       trial_entries.push_back(&entry);
     }
   });
   std::vector<std::optional<std::string>> opened(trials.size());
   const std::size_t groups = (trials.size() + kTrialGroup - 1) / kTrialGroup;
+  const std::size_t covered_groups = (covered_payloads.size() + kTrialGroup - 1) / kTrialGroup;
+  std::vector<char> backed(covered_payloads.size(), 0);
   parallel_for(
-      groups,
+      groups + covered_groups,
       [&](std::size_t group) {
+        if (group >= groups) {
+          const std::size_t first = (group - groups) * kTrialGroup;
+          for (std::size_t i = first; i < std::min(first + kTrialGroup, covered_payloads.size()); ++i) {
+            const CoveredPayload& met = covered_payloads[i];
+            backed[i] = payload_checks().backs(*met.entry, *met.output, *met.payload);
+          }
+          return;
+        }
         const std::size_t first = group * kTrialGroup;
         const std::size_t count = std::min(kTrialGroup, trials.size() - first);
         open_sealed_outputs(std::span(trials).subspan(first, count), secret_key,
@@ -96,7 +130,7 @@ void scan_wallet_outputs(const ChainView& view, ByteView secret_key, WalletCache
         // An amount its commitment does not back makes the output no one's:
         // never stored, so checked once.
         for (std::size_t i = first; i < first + count; ++i)
-          if (opened[i] && !commitment_backs_payload(*trial_entries[i], *trials[i], *opened[i])) opened[i].reset();
+          if (opened[i] && !payload_checks().backs(*trial_entries[i], *trials[i], *opened[i])) opened[i].reset();
       },
       threads);
 
@@ -104,6 +138,10 @@ void scan_wallet_outputs(const ChainView& view, ByteView secret_key, WalletCache
   std::uint64_t high_l1 = cache.last_scanned_height;
   std::uint64_t high_micro = cache.last_scanned_micro_index;
   std::size_t next_trial = 0;
+  std::size_t next_covered = 0;
+  // Capsules whose payload this pass stored: a covered output of the same
+  // capsule met after it is checked again, against what the map now holds.
+  TextSet stored_now;
   view.for_each([&](const BlockEntry& entry) {
     if (entry.is_l2()) {
       high_micro = std::max(high_micro, entry.micro_index());
@@ -116,8 +154,18 @@ void scan_wallet_outputs(const ChainView& view, ByteView secret_key, WalletCache
       const std::string* payload = nullptr;
       if (has_address_prefix(output.stealth_address)) {
         if (covered) {
+          // A payload that fails is left in the map (another output may
+          // share its capsule) but reaches no visitor.
           const auto found = cache.my_decrypted_payloads.find(output.kyber_capsule);
-          if (found != cache.my_decrypted_payloads.end()) payload = &found->second;
+          if (found != cache.my_decrypted_payloads.end()) {
+            const bool checked_before = next_covered < covered_payloads.size() &&
+                                        covered_payloads[next_covered].output == &output;
+            const bool ok = checked_before && !stored_now.contains(output.kyber_capsule)
+                                ? backed[next_covered] != 0
+                                : payload_checks().backs(entry, output, found->second);
+            if (checked_before) ++next_covered;
+            if (ok) payload = &found->second;
+          }
         } else {
           std::optional<std::string>& result = opened[next_trial++];
           if (result) {
@@ -125,6 +173,7 @@ void scan_wallet_outputs(const ChainView& view, ByteView secret_key, WalletCache
               auto [stored, inserted] =
                   cache.my_decrypted_payloads.insert_or_assign(std::string(output.kyber_capsule), *result);
               changed = true;
+              stored_now.emplace(output.kyber_capsule);
               payload = &stored->second;
             } else {
               payload = &*result;

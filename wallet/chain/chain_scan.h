@@ -33,7 +33,9 @@ std::uint32_t next_unused_wots_index(const WalletCache& cache, std::string_view 
 // gives for an output with an address prefix (nullptr when it gives nothing,
 // and for every other output). A payload the pass opens reaches the visitor
 // and the cache only when the output's commitment backs it
-// (commitment_backs_payload); a covered entry's payloads are the cache's.
+// (commitment_backs_payload); a covered entry's payload, stored by a cache
+// file perhaps unchecked, reaches it only when it passes the same check
+// (memoised for the process).
 using ScanVisitor = std::function<void(const BlockEntry& entry, const OutputView& output, const std::string* payload)>;
 
 // One pass over the view, in list order, for the entries whose transaction

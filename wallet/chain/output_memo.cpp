@@ -50,4 +50,27 @@ bool commitment_backs_payload(const BlockEntry& entry, const OutputView& output,
   return commitment && lattice::lwe_commits_to(*commitment, memo->amount.units(), memo->blinding);
 }
 
+bool PayloadChecks::backs(const BlockEntry& entry, const OutputView& output, std::string_view payload) {
+  const std::optional<std::uint64_t> claimed = payload_amount(payload);
+  if (!claimed || *claimed == 0) return true;
+  const auto index = static_cast<std::size_t>(&output - entry.outputs().data());
+  const std::optional<std::vector<std::uint64_t>> commitment = output_commitment(entry, index);
+  if (!commitment) return false;
+  // The word count first, so no commitment and payload run into another pair.
+  const std::uint64_t count = commitment->size();
+  const ByteView words(reinterpret_cast<const std::uint8_t*>(commitment->data()), count * sizeof(std::uint64_t));
+  const Sha256Digest key =
+      sha256({ByteView(reinterpret_cast<const std::uint8_t*>(&count), sizeof count), words, as_bytes(payload)});
+  {
+    std::lock_guard guard(lock_);
+    if (backed_.contains(key)) return true;
+    if (refused_.contains(key)) return false;
+  }
+  const std::optional<OutputMemo> memo = read_output_memo(payload);
+  const bool backed = memo && lattice::lwe_commits_to(*commitment, memo->amount.units(), memo->blinding);
+  std::lock_guard guard(lock_);
+  (backed ? backed_ : refused_).insert(key);
+  return backed;
+}
+
 }  // namespace orbanite

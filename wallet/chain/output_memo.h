@@ -7,12 +7,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "primitives/common/amount.h"
+#include "primitives/common/hash.h"
 #include "primitives/lattice/lattice.h"
 #include "wallet/chain/block_entry.h"
 
@@ -44,5 +47,18 @@ std::optional<std::vector<std::uint64_t>> output_commitment(const BlockEntry& en
 // value memo whose amount and blinding the commitment commits to
 // (lattice::lwe_commits_to). `output` is one of entry.outputs().
 bool commitment_backs_payload(const BlockEntry& entry, const OutputView& output, std::string_view payload);
+
+// commitment_backs_payload, each outcome kept by a digest of the commitment's
+// words and the payload: a payload a scan meets on every refresh (a cache
+// file's, which an older version stored unchecked) is checked once. Shared by
+// threads.
+class PayloadChecks {
+ public:
+  bool backs(const BlockEntry& entry, const OutputView& output, std::string_view payload);
+
+ private:
+  std::mutex lock_;
+  std::set<Sha256Digest> backed_, refused_;
+};
 
 }  // namespace orbanite
