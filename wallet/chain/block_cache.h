@@ -5,6 +5,8 @@
 // differential download and hands back a snapshot; scans and transaction
 // builders read the snapshot without any lock. sync_blocks() gives the same
 // list as the compact JSON text of the whole list, for callers that want it.
+// Beside the blocks it holds the scan caches parsed from their files and the
+// payloads' commitment checks, so the scans need no state of their own.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,8 @@
 #include "primitives/common/result.h"
 #include "wallet/chain/chain_file.h"
 #include "wallet/chain/chain_view.h"
+#include "wallet/chain/output_memo.h"
+#include "wallet/files/held_caches.h"
 
 namespace orbanite {
 
@@ -31,6 +35,13 @@ struct BlockCache {
   bool synced = false;          // the heights are those of a sync of wallet_name
   ChainView view;
   ChainFileState file;
+
+  // What the scans keep of the wallets' files beside the blocks, each with a
+  // lock of its own: the parsed scan caches, each serving only while its
+  // file keeps the stamp it was read or written with, and the commitment
+  // checks of the payloads the scans met, which depend on nothing else.
+  HeldCaches scan_caches;
+  PayloadChecks payload_checks;
 };
 
 // Created on first use, never destroyed (tasks may run while the process ends).

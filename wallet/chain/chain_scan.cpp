@@ -6,6 +6,7 @@
 
 #include "primitives/common/encoding.h"
 #include "primitives/wots/wots.h"
+#include "wallet/chain/block_cache.h"
 #include "wallet/chain/output_memo.h"
 #include "wallet/chain/output_open.h"
 #include "primitives/common/parallel_for.h"
@@ -38,12 +39,8 @@ void absorb_entry(const json::Value& entry, std::uint64_t height, bool is_l2, st
 // What this process found of the payloads its scans met: a cache file's
 // payloads reach the balance, the history and the inbox on every refresh,
 // each checked once. The outcome depends only on the commitment and the
-// payload, so every wallet shares it; never destroyed, as scans may run
-// while the process ends.
-PayloadChecks& payload_checks() {
-  static PayloadChecks* const checks = new PayloadChecks;
-  return *checks;
-}
+// payload, so every wallet shares it.
+PayloadChecks& payload_checks() { return BLOCK_CACHE().payload_checks; }
 
 bool full_mode(const WalletCache& cache) {
   return cache.last_scanned_height != 0 &&

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "primitives/json/writer.h"
+#include "wallet/chain/block_cache.h"
 #include "wallet/error/app_error.h"
 #include "wallet/files/atomic_file.h"
 #include "wallet/files/file_lock.h"
@@ -18,15 +19,6 @@
 namespace orbanite {
 namespace {
 
-// A cache's compact text as this process wrote it, with where the bodies of
-// its three collections lie, so that the next save copies them and writes
-// only what was added instead of encoding every payload again.
-struct CacheText {
-  std::string text;
-  std::size_t payloads_begin = 0, payloads_end = 0;  // inside "{...}"
-  std::size_t spent_begin = 0, spent_end = 0;        // inside "[...]"
-  std::size_t used_begin = 0, used_end = 0;          // inside "[...]"
-};
 
 constexpr std::string_view kPayloadsOpen = "\"my_decrypted_payloads\":{";
 constexpr std::string_view kSpentOpen = "},\"known_spent_key_images\":[";
@@ -149,43 +141,8 @@ void splice_text(CacheText& made, const WalletCache& cache, const Additions& add
     *at = *at + head.size() - old_head;
 }
 
-// The parsed caches the process last read or wrote, by file, each with the
-// stamp of the file whose content it is, and the text when the process
-// wrote it. Never destroyed: tasks may still scan while the process ends.
-class HeldCaches {
- public:
-  struct Held {
-    WalletCacheStamp stamp;
-    std::shared_ptr<const WalletCache> cache;
-    // Null when the file was read. Changed only by a save, under the folder lock.
-    std::shared_ptr<CacheText> text;
-  };
-  // What is held for `path` when the file still has the stamp it was held with.
-  std::optional<Held> find(const std::filesystem::path& path, const WalletCacheStamp& stamp) {
-    if (!stamp.exists) return std::nullopt;
-    std::lock_guard guard(lock_);
-    const auto held = held_.find(path);
-    if (held == held_.end() || !(held->second.stamp == stamp)) return std::nullopt;
-    return held->second;
-  }
-  void keep(const std::filesystem::path& path, Held held) {
-    std::lock_guard guard(lock_);
-    if (!held.stamp.exists) {
-      held_.erase(path);
-      return;
-    }
-    held_[path] = std::move(held);
-  }
-
- private:
-  std::mutex lock_;
-  std::map<std::filesystem::path, Held> held_;
-};
-
-HeldCaches& held_caches() {
-  static HeldCaches* const held = new HeldCaches;
-  return *held;
-}
+// Kept with the chain data the process holds in memory (BLOCK_CACHE).
+HeldCaches& held_caches() { return BLOCK_CACHE().scan_caches; }
 
 // The file's cache as it is under `stamp` (taken before the read): the held
 // one, or the file read and parsed, then held. The empty cache when there is
