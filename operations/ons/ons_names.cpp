@@ -71,6 +71,25 @@ bool announced_before(const std::vector<OnsRequest>& requests, std::string_view 
                      [&](const OnsRequest& request) { return request.next_pubkey == public_key; });
 }
 
+// Whether a bridge lock on the chain announced `public_key` for the wallet's
+// own L2 account ("{address}|{key}"): the bridge burned that key to name it,
+// and it signed nothing. It is how the name service learns the first key.
+bool announced_by_bridge(const ChainView& view, std::string_view own_address, std::string_view public_key) {
+  std::string receiver(own_address);
+  receiver += '|';
+  receiver += public_key;
+  bool found = false;
+  view.for_each([&](const BlockEntry& entry) {
+    if (found || !entry.transaction_reads()) return;
+    const json::Value* transaction = entry.json().find("transaction");
+    const json::Value* type = transaction ? transaction->find("tx_type") : nullptr;
+    const json::Value* lock = type ? type->find("L2BridgeLock") : nullptr;
+    const json::Value* announced = lock ? lock->find("l2_receiver_pubkey") : nullptr;
+    found = announced && announced->get_text() == std::string_view(receiver);
+  });
+  return found;
+}
+
 // POST {base}/send; acceptance is any 2xx status.
 Outcome post_request(const OnsRequest& request, std::optional<std::uint32_t> next_index) {
   set_status_text(texts::kOnsSigning);
@@ -181,7 +200,8 @@ Outcome buy_domain_task(DomainPurchase purchase) {
   if (!signing) return Outcome::failure(signing.error());
   // A key some other spend burned may have signed already, its transaction
   // perhaps still waiting for a block.
-  if (signing->seen_used && !announced_before(*signed_before, request.sender_pubkey))
+  if (signing->seen_used && !announced_before(*signed_before, request.sender_pubkey) &&
+      !announced_by_bridge(opening->chain.view, wallet.orba_address, request.sender_pubkey))
     return Outcome::failure(std::string(texts::kOnsKeyUsedByWallet), signing->next_index());
   auto next = lock.burn_next_key(*master_seed, std::max(*index + 1, wallet.held_wots_index), cache);
   if (!next) return Outcome::failure(next.error(), signing->next_index());

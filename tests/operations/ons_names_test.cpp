@@ -373,6 +373,40 @@ TEST_F(OnsNamesTest, AKeyTheWalletAlreadyUsedIsRefusedButTheAnnouncedOneSigns) {
   EXPECT_TRUE(signature_verifies(request));
 }
 
+// The first key of an account is the one a bridge announced for the
+// wallet's own L2 account: the bridge burned it to name it, so the cache
+// holds it as used, and the lock on the chain says what it was burned for.
+TEST_F(OnsNamesTest, TheKeyABridgeAnnouncedSignsTheFirstPurchase) {
+  {
+    WalletCache bridge_cache;
+    auto lock = cursor->lock_for_spend();
+    ASSERT_EQ(lock.burn_next_key(seed, 3, bridge_cache)->index, 3u);
+  }
+  const struct {
+    std::string receiver;
+    bool signs;
+  } cases[] = {
+      // The chain file keeps what each case served: the one that signs last.
+      {"pq_orba_autre|" + key(3), false},  // another account's announcement
+      {keys.orba_address + "|" + key(4), false},
+      {keys.orba_address + "|" + key(3), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.receiver.substr(0, 20));
+    Transaction bridge = orbanite::testing::transfer({});
+    bridge.tx_type = TransactionType(L2BridgeLock{"ONS", c.receiver});
+    serve_transactions({std::move(bridge)});
+    account_with_key(3);
+    const std::size_t posted = name_posts().size();
+    const Outcome outcome = buy();
+    EXPECT_EQ(outcome.succeeded, c.signs) << outcome.text;
+    EXPECT_EQ(name_posts().size(), posted + (c.signs ? 1 : 0));
+    if (!c.signs) {
+      EXPECT_EQ(outcome.text, texts::kOnsKeyUsedByWallet);
+    }
+  }
+}
+
 TEST_F(OnsNamesTest, ADamagedSeedStopsThePurchase) {
   account_with_key(0);
   keys.master_seed_hex = "abcd";
