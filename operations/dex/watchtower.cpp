@@ -334,7 +334,7 @@ std::uint64_t flames_of_lock(const BlockEntry& entry, ByteView secret_key) {
     if (!payload) continue;
     // An amount its commitment does not back is not locked to anyone.
     const auto amount =
-        commitment_backs_payload(entry, *locked[i], *payload) ? payload_amount(*payload) : std::nullopt;
+        payload_backed(entry, *locked[i], *payload) ? payload_amount(*payload) : std::nullopt;
     secure_wipe(payload->data(), payload->size());
     if (!amount) continue;
     sum = *amount > std::numeric_limits<std::uint64_t>::max() - sum ? std::numeric_limits<std::uint64_t>::max()

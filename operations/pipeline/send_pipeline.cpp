@@ -48,15 +48,12 @@ Result<CoinSelection> select_coins(const ChainState& chain, std::string_view orb
                           memo = read_output_memo(*payload);
                           if (!memo) return;
                         }
-                        const auto index = static_cast<std::size_t>(&output - entry.outputs().data());
-                        auto commitment = output_commitment(entry, index);
+                        auto commitment = output_commitment(entry, output);
                         if (!commitment) return;
-                        // The scan checks what it opens; a payload a cache
-                        // file kept from before that is checked here, where
-                        // a false amount would cost a burned key.
-                        if (!owned->clear() &&
-                            !lattice::lwe_commits_to(*commitment, memo->amount.units(), memo->blinding))
-                          return;
+                        // The scan checked this payload before handing it on;
+                        // asked again here, where a false amount would cost a
+                        // burned key, the answer comes from the memo.
+                        if (!owned->clear() && !payload_backed(entry, output, *payload)) return;
                         SpendableOutput coin{std::string(output.kyber_capsule), std::move(*commitment), memo->amount,
                                              is_reward_output(output) ? entry.height() : 0};
                         if (auto added = selection.add(std::move(coin), std::move(memo->blinding)); !added) {

@@ -6,7 +6,6 @@
 
 #include "primitives/common/encoding.h"
 #include "primitives/wots/wots.h"
-#include "wallet/chain/block_cache.h"
 #include "wallet/chain/output_memo.h"
 #include "wallet/chain/output_open.h"
 #include "primitives/common/parallel_for.h"
@@ -35,12 +34,6 @@ void absorb_entry(const json::Value& entry, std::uint64_t height, bool is_l2, st
     changed = true;
   }
 }
-
-// What this process found of the payloads its scans met: a cache file's
-// payloads reach the balance, the history and the inbox on every refresh,
-// each checked once. The outcome depends only on the commitment and the
-// payload, so every wallet shares it.
-PayloadChecks& payload_checks() { return BLOCK_CACHE().payload_checks; }
 
 bool full_mode(const WalletCache& cache) {
   return cache.last_scanned_height != 0 &&
@@ -116,7 +109,7 @@ void scan_wallet_outputs(const ChainView& view, ByteView secret_key, WalletCache
           const std::size_t first = (group - groups) * kTrialGroup;
           for (std::size_t i = first; i < std::min(first + kTrialGroup, covered_payloads.size()); ++i) {
             const CoveredPayload& met = covered_payloads[i];
-            backed[i] = payload_checks().backs(*met.entry, *met.output, *met.payload);
+            backed[i] = payload_backed(*met.entry, *met.output, *met.payload);
           }
           return;
         }
@@ -127,7 +120,7 @@ void scan_wallet_outputs(const ChainView& view, ByteView secret_key, WalletCache
         // An amount its commitment does not back makes the output no one's:
         // never stored, so checked once.
         for (std::size_t i = first; i < first + count; ++i)
-          if (opened[i] && !payload_checks().backs(*trial_entries[i], *trials[i], *opened[i])) opened[i].reset();
+          if (opened[i] && !payload_backed(*trial_entries[i], *trials[i], *opened[i])) opened[i].reset();
       },
       threads);
 
@@ -159,7 +152,7 @@ void scan_wallet_outputs(const ChainView& view, ByteView secret_key, WalletCache
                                         covered_payloads[next_covered].output == &output;
             const bool ok = checked_before && !stored_now.contains(output.kyber_capsule)
                                 ? backed[next_covered] != 0
-                                : payload_checks().backs(entry, output, found->second);
+                                : payload_backed(entry, output, found->second);
             if (checked_before) ++next_covered;
             if (ok) payload = &found->second;
           }

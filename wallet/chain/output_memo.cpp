@@ -2,6 +2,7 @@
 
 #include "primitives/json/reader.h"
 #include "primitives/records/transaction_output.h"
+#include "wallet/chain/block_cache.h"
 #include "wallet/chain/output_open.h"
 
 namespace orbanite {
@@ -40,21 +41,35 @@ std::optional<std::vector<std::uint64_t>> output_commitment(const BlockEntry& en
   return std::move(read->t_vector);
 }
 
-bool commitment_backs_payload(const BlockEntry& entry, const OutputView& output, std::string_view payload) {
+std::optional<std::vector<std::uint64_t>> output_commitment(const BlockEntry& entry, const OutputView& output) {
+  return output_commitment(entry, static_cast<std::size_t>(&output - entry.outputs().data()));
+}
+
+namespace {
+
+// A payload that claims no amount (a message, a document proof) claims
+// nothing a commitment could back or refute.
+bool claims_an_amount(std::string_view payload) {
   const std::optional<std::uint64_t> claimed = payload_amount(payload);
-  if (!claimed || *claimed == 0) return true;
+  return claimed && *claimed != 0;
+}
+
+bool commits_to_memo(const std::vector<std::uint64_t>& commitment, std::string_view payload) {
   const std::optional<OutputMemo> memo = read_output_memo(payload);
-  if (!memo) return false;
-  const auto index = static_cast<std::size_t>(&output - entry.outputs().data());
-  const std::optional<std::vector<std::uint64_t>> commitment = output_commitment(entry, index);
-  return commitment && lattice::lwe_commits_to(*commitment, memo->amount.units(), memo->blinding);
+  return memo && lattice::lwe_commits_to(commitment, memo->amount.units(), memo->blinding);
+}
+
+}  // namespace
+
+bool commitment_backs_payload(const BlockEntry& entry, const OutputView& output, std::string_view payload) {
+  if (!claims_an_amount(payload)) return true;
+  const std::optional<std::vector<std::uint64_t>> commitment = output_commitment(entry, output);
+  return commitment && commits_to_memo(*commitment, payload);
 }
 
 bool PayloadChecks::backs(const BlockEntry& entry, const OutputView& output, std::string_view payload) {
-  const std::optional<std::uint64_t> claimed = payload_amount(payload);
-  if (!claimed || *claimed == 0) return true;
-  const auto index = static_cast<std::size_t>(&output - entry.outputs().data());
-  const std::optional<std::vector<std::uint64_t>> commitment = output_commitment(entry, index);
+  if (!claims_an_amount(payload)) return true;
+  const std::optional<std::vector<std::uint64_t>> commitment = output_commitment(entry, output);
   if (!commitment) return false;
   // The word count first, so no commitment and payload run into another pair.
   const std::uint64_t count = commitment->size();
@@ -66,11 +81,14 @@ bool PayloadChecks::backs(const BlockEntry& entry, const OutputView& output, std
     if (backed_.contains(key)) return true;
     if (refused_.contains(key)) return false;
   }
-  const std::optional<OutputMemo> memo = read_output_memo(payload);
-  const bool backed = memo && lattice::lwe_commits_to(*commitment, memo->amount.units(), memo->blinding);
+  const bool backed = commits_to_memo(*commitment, payload);
   std::lock_guard guard(lock_);
   (backed ? backed_ : refused_).insert(key);
   return backed;
+}
+
+bool payload_backed(const BlockEntry& entry, const OutputView& output, std::string_view payload) {
+  return BLOCK_CACHE().payload_checks.backs(entry, output, payload);
 }
 
 }  // namespace orbanite

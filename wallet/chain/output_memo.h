@@ -40,6 +40,8 @@ std::optional<OutputMemo> read_output_memo(std::string_view payload);
 // The commitment words of the entry's output at `index`, as the chain holds
 // them; nothing when they do not read.
 std::optional<std::vector<std::uint64_t>> output_commitment(const BlockEntry& entry, std::size_t index);
+// The same for `output`, one of entry.outputs().
+std::optional<std::vector<std::uint64_t>> output_commitment(const BlockEntry& entry, const OutputView& output);
 
 // Whether the output's commitment backs what its payload claims. A payload
 // that claims no amount (no amount field, or 0: a message or a document
@@ -60,5 +62,10 @@ class PayloadChecks {
   std::mutex lock_;
   std::set<Sha256Digest> backed_, refused_;
 };
+
+// commitment_backs_payload through the process's one memo (BLOCK_CACHE):
+// what the scans, the coin selection and the watchtower ask of a payload
+// they meet again is checked once.
+bool payload_backed(const BlockEntry& entry, const OutputView& output, std::string_view payload);
 
 }  // namespace orbanite

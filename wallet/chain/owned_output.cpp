@@ -49,8 +49,7 @@ std::optional<OwnedOutput> WalletOutputs::owned(const BlockEntry& entry, const O
   }
   if (!amount) return std::nullopt;
   if (owned.form == OwnedForm::kBare) {
-    const auto index = static_cast<std::size_t>(&output - entry.outputs().data());
-    const std::optional<std::vector<std::uint64_t>> commitment = output_commitment(entry, index);
+    const std::optional<std::vector<std::uint64_t>> commitment = output_commitment(entry, output);
     if (!commitment || !lattice::lwe_commits_to(*commitment, *amount, lattice::LweVector(lattice::kLweDimension, 0)))
       return std::nullopt;
   }
