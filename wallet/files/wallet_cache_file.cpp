@@ -1,11 +1,7 @@
 #include "wallet/files/wallet_cache_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -18,7 +14,6 @@
 
 namespace orbanite {
 namespace {
-
 
 constexpr std::string_view kPayloadsOpen = "\"my_decrypted_payloads\":{";
 constexpr std::string_view kSpentOpen = "},\"known_spent_key_images\":[";
